@@ -33,6 +33,9 @@ struct XzBuffer {
 
 struct XzDecoder;
 
+// A decoder never takes more than this from heap_alloc.
+constexpr uint32_t XZ_MAX_HEAP_USE = 29'720;
+
 extern uint32_t crc32_lookup[256] VIA_OFFSET_TABLE;
 
 void xz_fill_crc32_lookup();
@@ -40,7 +43,9 @@ void xz_fill_crc32_lookup();
 // Returns null, holding nothing, when memory runs out.
 XzDecoder* xz_create_decoder();
 
-// Decodes one stream and stops behind its footer.
+// Decodes one stream, from the buffer's positions on, and leaves them behind its footer and its
+// last unpacked byte. A failure leaves them as they were. Input and output may have any alignment,
+// but must not overlap; output_size may reach beyond the address space.
 XzResult xz_run_decoder(XzDecoder& decoder, XzBuffer& buffer);
 
 void xz_release_decoder(XzDecoder* decoder);

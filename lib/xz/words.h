@@ -1,0 +1,37 @@
+// Word access to byte buffers. The decoder's casts between pointers and addresses are all here.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace xz {
+
+static_assert(std::endian::native == std::endian::little);
+
+using Word [[gnu::may_alias]] = uint32_t;
+constexpr uint32_t WORD_SIZE = sizeof(Word);
+
+inline uint32_t low_address_bits(const void* pointer) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
+}
+
+inline uint32_t misalignment(const void* pointer) {
+    return low_address_bits(pointer) % WORD_SIZE;
+}
+
+// The bytes must be aligned.
+inline Word* as_words(uint8_t* bytes) {
+    return reinterpret_cast<Word*>(bytes);
+}
+
+inline const Word* as_words(const uint8_t* bytes) {
+    return reinterpret_cast<const Word*>(bytes);
+}
+
+// For bytes of any alignment.
+inline uint32_t load_le32(const uint8_t* bytes) {
+    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+           uint32_t{bytes[3]} << 24;
+}
+
+} // namespace xz
