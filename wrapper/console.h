@@ -1,0 +1,3 @@
+#pragma once
+
+extern "C" void write_console_text(const char* text);
