@@ -1,0 +1,48 @@
+# The front door. Each target installs what it needs and leaves the building to CMake:
+# build/cross holds everything that runs on ARM, build itself everything that runs here.
+
+BUILD_PACKAGES := cmake ninja-build clang liblzma-dev \
+                  gcc-arm-none-eabi libnewlib-dev libstdc++-arm-none-eabi-dev
+RUN_PACKAGES   := qemu-system-arm qemu-efi-arm
+HOST_PACKAGES  := libclang-rt-dev libgtest-dev libfdt-dev libunicorn-dev
+TEST_PACKAGES  := $(RUN_PACKAGES) $(HOST_PACKAGES) u-boot-qemu u-boot-tools device-tree-compiler \
+                  mtools dosfstools swtpm sbsigntool efitools openssl
+
+SOURCES := $(shell find cmake image lib tests uefi wrapper -name '*.cpp' -o -name '*.h')
+
+.NOTPARALLEL:
+.SILENT:
+.PHONY: all help test format check-format lint clean cross
+
+all: cross ## Build the packer, build/varnox-pack
+	cmake --build build --target varnox-pack
+
+help: ## Show this list
+	sed -n 's/^\([a-z-]*\):.*## /\1:/p' Makefile | awk -F: '{ printf "make %-13s %s\n", $$1, $$2 }'
+
+test: cross ## Run all tests
+	tools/install-packages $(TEST_PACKAGES)
+	cmake --build build
+	ctest --test-dir build --parallel $$(nproc) --output-on-failure --no-tests=error
+
+format: ## Format the sources
+	tools/install-packages clang-format
+	clang-format -i $(SOURCES)
+
+check-format: ## Fail if a source is not formatted
+	tools/install-packages clang-format
+	clang-format --dry-run --Werror $(SOURCES)
+
+lint: cross ## Run clang-tidy
+	tools/install-packages clang-tidy $(HOST_PACKAGES)
+	printf '%s\n' $(filter %.cpp,$(SOURCES)) | xargs -n1 -P$$(nproc) tools/lint build
+
+clean: ## Remove the build folder
+	rm -rf build
+
+cross:
+	tools/install-packages $(BUILD_PACKAGES)
+	tools/fetch-armel-package libfdt-dev build/armel
+	test -f build/cross/build.ninja || cmake --preset cross >/dev/null
+	test -f build/build.ninja || cmake --preset host >/dev/null
+	cmake --build build/cross
