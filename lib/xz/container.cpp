@@ -11,7 +11,11 @@
 #include <string.h>
 
 struct XzDecoder {
-    xz::Lzma lzma;
+    // Every block starts with a fresh model, so the check at its end may take the model's memory.
+    union {
+        xz::Lzma lzma;
+        xz::WideCrcTables crc_tables;
+    };
 };
 static_assert(sizeof(XzDecoder) <= XZ_MAX_HEAP_USE && alignof(XzDecoder) <= 4);
 
@@ -155,7 +159,8 @@ XzResult decode_block(XzDecoder& decoder, Stream& stream) {
 
     // Only now: until the last chunk is done, the filtered bytes are the dictionary.
     if (header.flags & TWO_FILTERS) restore_arm_branches(block.next, size);
-    if (stream.check_size != 0 && !read_le32_equal_to(input, crc32(block.next, size)))
+    if (stream.check_size != 0 &&
+        !read_le32_equal_to(input, bulk_crc32(block.next, size, decoder.crc_tables)))
         return XZ_DATA_ERROR;
     ++stream.block_count;
     return XZ_OK;

@@ -1,5 +1,6 @@
 #include "lib/xz/lzma.h"
 
+#include "lib/xz/copy.h"
 #include "lib/xz/words.h"
 
 namespace xz {
@@ -7,7 +8,14 @@ namespace {
 
 // The state sums up the last few symbols. In the first seven, the last one was a literal.
 constexpr uint32_t LITERAL_STATES = 7;
-constexpr uint8_t STATE_AFTER_LITERAL[STATES] = {0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 4, 5};
+
+constexpr uint32_t state_after_plain_literal(uint32_t state) {
+    return state < 4 ? 0 : state - 3;
+}
+
+constexpr uint32_t state_after_guided_literal(uint32_t state) {
+    return state < 10 ? state - 3 : state - 6;
+}
 
 constexpr uint32_t state_after_match(uint32_t state) {
     return state < LITERAL_STATES ? 7 : 10;
@@ -23,18 +31,76 @@ constexpr uint32_t state_after_repeated_byte(uint32_t state) {
 
 constexpr uint32_t MIN_LENGTH = 2;
 
-// Right after a copy, the byte that would have continued it guides the literal, for as long as
-// their bits agree.
-XZ_INLINE uint32_t decode_guided_literal(RangeDecoder& coder, LiteralModel& model, uint32_t guide) {
+// What changes with every symbol. Only inlined functions see it, so it lives in registers.
+struct Run {
+    RangeDecoder coder;
+    uint8_t* output;
+    uint32_t state;
+};
+
+// The format counts positions from the last dictionary reset. Addresses do as well: they only
+// number the same contexts differently, and those all start out alike.
+XZ_INLINE uint32_t position_of(const Run& run, const Lzma& lzma) {
+    return low_address_bits(run.output) & lzma.position_mask;
+}
+
+// Right after a copy, the byte that would have continued it guides the literal for as long as their
+// bits agree. Takes each decoded bit off `difference`, which starts as that byte, and returns how
+// many bits are still to come. `guide` is the byte behind a leading 1.
+template <int BIT = 7>
+XZ_INLINE uint32_t follow_guide(RangeDecoder& coder, Probability* guided, uint32_t guide,
+                                uint32_t& difference) {
+    add_bit<0, -(1 << BIT)>(coder, pinned(&guided[guide >> BIT]), difference);
+    if constexpr (BIT > 0)
+        if (difference < 1 << BIT) return follow_guide<BIT - 1>(coder, guided, guide, difference);
+    return BIT;
+}
+
+XZ_INLINE LiteralModel& literal_model(const Run& run, Lzma& lzma, uint32_t previous_byte) {
+    const uint32_t context =
+        (low_address_bits(run.output) << 8 | previous_byte) & lzma.literal_mask;
+    return *pinned(&lzma.model.literal[context >> lzma.literal_shift]);
+}
+
+// An empty dictionary has no previous byte and nothing to repeat. Dealing with its first symbol
+// here spares all the others both tests.
+XZ_INLINE bool decode_first_symbol(Run& run, Lzma& lzma) {
+    if (decode_bit(run.coder, lzma.model.kind[0].is_copy[position_of(run, lzma)])) return false;
+    Probability* tree = literal_model(run, lzma, 0).plain_tree;
     uint32_t literal = 0;
-    bool agrees = true;
-    for (uint32_t bit = 8; bit-- != 0;) {
-        Probability& node = agrees ? model.guided[(0x100 | guide) >> bit]
-                                   : model.plain_tree[literal + (1 << bit) - 1];
-        if (decode_bit(coder, node)) literal += 1 << bit;
-        agrees = (literal ^ guide) >> bit == 0;
+    for (uint32_t half = 128; half != 0; half /= 2)
+        if (decode_bit(run.coder, tree[literal + half - 1])) literal += half;
+    *run.output++ = static_cast<uint8_t>(literal);
+    return true;
+}
+
+XZ_INLINE void decode_literal(Run& run, Lzma& lzma) {
+    RangeDecoder& coder = run.coder;
+    LiteralModel& model = literal_model(run, lzma, run.output[-1]);
+    Probability* node = model.plain_tree;
+    uint32_t bits_left = 8;
+    if (run.state < LITERAL_STATES) {
+        run.state = state_after_plain_literal(run.state);
+    } else {
+        run.state = state_after_guided_literal(run.state);
+        const uint32_t guide = *(run.output - lzma.recent[0]);
+        uint32_t difference = guide;
+        bits_left = follow_guide(coder, pinned(model.guided), 0x100 | guide, difference);
+        node += guide - difference;
     }
-    return literal;
+    // clang-format off
+    switch (bits_left) {
+    case 8: step_down<128>(coder, node); [[fallthrough]];
+    case 7: step_down<64>(coder, node);  [[fallthrough]];
+    case 6: step_down<32>(coder, node);  [[fallthrough]];
+    case 5: step_down<16>(coder, node);  [[fallthrough]];
+    case 4: step_down<8>(coder, node);   [[fallthrough]];
+    case 3: step_down<4>(coder, node);   [[fallthrough]];
+    case 2: step_down<2>(coder, node);   [[fallthrough]];
+    case 1: step_down<1>(coder, node);
+    }
+    // clang-format on
+    *run.output++ = static_cast<uint8_t>(node - model.plain_tree);
 }
 
 XZ_INLINE uint32_t decode_length(RangeDecoder& coder, LengthModel& model, uint32_t position) {
@@ -46,21 +112,56 @@ XZ_INLINE uint32_t decode_length(RangeDecoder& coder, LengthModel& model, uint32
 }
 
 // Returns the distance less one. Its slot gives its top two bits and how many follow them.
-XZ_INLINE uint32_t decode_distance(RangeDecoder& coder, DistanceModel& model, uint32_t length) {
+XZ_INLINE uint32_t decode_gap(RangeDecoder& coder, DistanceModel& model, uint32_t length) {
     constexpr uint32_t MAX_NEAR_BITS = 5;
     constexpr uint32_t ALIGN_BITS = 4;
     const uint32_t by_length = length - MIN_LENGTH < 3 ? length - MIN_LENGTH : 3;
     const uint32_t slot = decode_tree(coder, model.slot_tree[by_length]);
     if (slot < 4) return slot;
 
-    const uint32_t top = 2 | (slot & 1);
     const uint32_t count = slot / 2 - 1;
-    if (count <= MAX_NEAR_BITS) {
-        const uint32_t first = top << count;
+    const uint32_t first = (2 | (slot & 1)) << count;
+    if (count <= MAX_NEAR_BITS)
         return first + decode_reverse_tree<MAX_NEAR_BITS>(coder, &model.near_trees[first], count);
+    const uint32_t middle = decode_direct_bits(coder, 1U << (count - ALIGN_BITS - 1));
+    const uint32_t high = first + (middle << ALIGN_BITS);
+    return high + decode_reverse_tree<ALIGN_BITS>(coder, model.align_tree);
+}
+
+// A copy from a new distance, which goes to recent[0]. Returns its length.
+XZ_INLINE uint32_t decode_match(Run& run, Lzma& lzma) {
+    run.state = state_after_match(run.state);
+    const uint32_t length =
+        decode_length(run.coder, *pinned(&lzma.model.match_length), position_of(run, lzma));
+    lzma.recent[3] = lzma.recent[2];
+    lzma.recent[2] = lzma.recent[1];
+    lzma.recent[1] = lzma.recent[0];
+    lzma.recent[0] = decode_gap(run.coder, lzma.model.distance, length) + 1;
+    return length;
+}
+
+// A copy from one of the recent distances, which moves up to recent[0]. Returns its length.
+XZ_INLINE uint32_t decode_repeat(Run& run, Lzma& lzma, KindModel& kind) {
+    RangeDecoder& coder = run.coder;
+    if (decode_bit(coder, kind.skips_first)) {
+        uint32_t* recent = lzma.recent;
+        uint32_t distance = recent[1];
+        if (decode_bit(coder, kind.skips_second)) {
+            distance = recent[2];
+            if (decode_bit(coder, kind.skips_third)) {
+                distance = recent[3];
+                recent[3] = recent[2];
+            }
+            recent[2] = recent[1];
+        }
+        recent[1] = recent[0];
+        recent[0] = distance;
+    } else if (!decode_bit(coder, kind.is_long[position_of(run, lzma)])) {
+        run.state = state_after_repeated_byte(run.state);
+        return 1;
     }
-    const uint32_t high = append_direct_bits(coder, top, count - ALIGN_BITS);
-    return (high << ALIGN_BITS) + decode_reverse_tree<ALIGN_BITS>(coder, model.align_tree);
+    run.state = state_after_repeat(run.state);
+    return decode_length(coder, *pinned(&lzma.model.repeat_length), position_of(run, lzma));
 }
 
 } // namespace
@@ -86,7 +187,7 @@ void reset_lzma(Lzma& lzma) {
     lzma.state = 0;
     for (uint32_t& distance : lzma.recent)
         distance = 1;
-    Word* pairs = reinterpret_cast<Word*>(&lzma.model);
+    Word* pairs = as_words(&lzma.model);
     for (uint32_t i = 0; i < sizeof(Model) / WORD_SIZE; ++i)
         pairs[i] = EVEN_ODDS << 16 | EVEN_ODDS;
 }
@@ -94,79 +195,36 @@ void reset_lzma(Lzma& lzma) {
 bool decode_lzma(Lzma& lzma, const uint8_t* packed, uint32_t packed_size,
                  const Dictionary& dictionary, uint32_t size) {
     if (packed_size < RANGE_PREAMBLE_SIZE || packed[0] != 0) return false;
-    RangeDecoder coder = start_range_decoder(packed);
     const uint8_t* const packed_end = packed + packed_size;
-    uint8_t* output = dictionary.next;
-    const uint8_t* const start = output - dictionary.filled;
-    const uint8_t* const end = output + size;
-    Model& model = lzma.model;
-    uint32_t state = lzma.state;
-    uint32_t previous = output == start ? 0 : output[-1];
+    const uint32_t start = low_address_bits(dictionary.next) - dictionary.filled;
+    const uint8_t* const end = dictionary.next + size;
+    const uint32_t dictionary_size = dictionary.size;
+    Run run = {start_range_decoder(packed), dictionary.next, lzma.state};
+    if (dictionary.filled == 0 && !decode_first_symbol(run, lzma)) return false;
 
-    while (output != end) {
-        if (coder.input > packed_end) return false;
-        // The format counts positions from the last dictionary reset. Addresses do as well: they
-        // only number the same contexts differently, and those all start out alike.
-        const uint32_t address = low_address_bits(output);
-        const uint32_t position = address & lzma.position_mask;
-        KindModel& kind = model.kind[state];
-
-        if (!decode_bit(coder, kind.is_copy[position])) {
-            LiteralModel& literal =
-                model
-                    .literal[((address << 8 | previous) & lzma.literal_mask) >> lzma.literal_shift];
-            previous = state < LITERAL_STATES
-                           ? decode_tree(coder, literal.plain_tree)
-                           : decode_guided_literal(coder, literal, *(output - lzma.recent[0]));
-            *output++ = static_cast<uint8_t>(previous);
-            state = STATE_AFTER_LITERAL[state];
+    while (run.output != end) {
+        if (run.coder.input > packed_end) return false;
+        KindModel& kind = *pinned(&lzma.model.kind[run.state]);
+        if (!decode_bit(run.coder, kind.is_copy[position_of(run, lzma)])) {
+            decode_literal(run, lzma);
             continue;
         }
-
-        uint32_t* recent = lzma.recent;
-        uint32_t length = 1;
-        if (!decode_bit(coder, kind.is_repeat)) {
-            state = state_after_match(state);
-            length = decode_length(coder, model.match_length, position);
-            const uint32_t gap = decode_distance(coder, model.distance, length);
-            if (gap >= dictionary.size) return false;
-            recent[3] = recent[2];
-            recent[2] = recent[1];
-            recent[1] = recent[0];
-            recent[0] = gap + 1;
+        uint32_t length = 0;
+        if (decode_bit(run.coder, kind.is_repeat)) {
+            length = decode_repeat(run, lzma, kind);
         } else {
-            bool is_long = true;
-            if (!decode_bit(coder, kind.skips_first)) {
-                is_long = decode_bit(coder, kind.is_long[position]);
-            } else {
-                uint32_t distance = recent[1];
-                if (decode_bit(coder, kind.skips_second)) {
-                    distance = recent[2];
-                    if (decode_bit(coder, kind.skips_third)) {
-                        distance = recent[3];
-                        recent[3] = recent[2];
-                    }
-                    recent[2] = recent[1];
-                }
-                recent[1] = recent[0];
-                recent[0] = distance;
-            }
-            state = is_long ? state_after_repeat(state) : state_after_repeated_byte(state);
-            if (is_long) length = decode_length(coder, model.repeat_length, position);
+            length = decode_match(run, lzma);
+            // This refuses LZMA's end marker too, as LZMA2 has to: its gap is all ones.
+            const uint32_t gap = lzma.recent[0] - 1;
+            if (gap >= dictionary_size || gap >= low_address_bits(run.output) - start) return false;
         }
-
-        if (recent[0] > address - low_address_bits(start)) return false;
-        if (length > low_address_bits(end) - address) return false;
-        const uint8_t* source = output - recent[0];
-        do {
-            previous = *source++;
-            *output++ = static_cast<uint8_t>(previous);
-        } while (--length != 0);
+        if (length > low_address_bits(end) - low_address_bits(run.output)) return false;
+        copy_match(run.output, lzma.recent[0], length);
     }
 
-    lzma.state = state;
-    refill(coder);
-    return coder.input == packed_end && coder.code == 0;
+    lzma.state = run.state;
+    refill(run.coder);
+    return run.coder.input == packed_end && run.coder.code == 0;
 }
 
 } // namespace xz

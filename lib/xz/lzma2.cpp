@@ -1,6 +1,6 @@
 #include "lib/xz/lzma2.h"
 
-#include <string.h>
+#include "lib/xz/copy.h"
 
 namespace xz {
 namespace {
@@ -67,7 +67,7 @@ XzResult decode_lzma2(Lzma& lzma, uint32_t dictionary_size, Reader& input, Outpu
         if (chunk.size > output.room) return XZ_BUF_ERROR;
 
         if (chunk.control < LZMA) {
-            memcpy(dictionary.next, chunk.packed, chunk.size);
+            copy_forward(dictionary.next, chunk.packed, chunk.size);
         } else {
             if (chunk.control >= LZMA_NEW_PROPERTIES)
                 has_properties = set_lzma_properties(lzma, chunk.properties);

@@ -4,9 +4,10 @@
 // Nothing here tests the end of the input: the caller does, once for each symbol.
 #pragma once
 
-#include <cstdint>
+#include "lib/xz/tuning.h"
 
-#define XZ_INLINE [[gnu::always_inline]] inline
+#include <cstdint>
+#include <type_traits>
 
 namespace xz {
 
@@ -24,6 +25,8 @@ struct RangeDecoder {
     uint32_t code;
 };
 
+constexpr uint32_t MIN_RANGE = 1 << 24;
+
 // A zero byte, and the first code.
 constexpr uint32_t RANGE_PREAMBLE_SIZE = 5;
 
@@ -35,7 +38,7 @@ XZ_INLINE RangeDecoder start_range_decoder(const uint8_t* preamble) {
 }
 
 XZ_INLINE void refill(RangeDecoder& coder) {
-    if (coder.range < 1 << 24) {
+    if (coder.range < MIN_RANGE) {
         coder.range <<= 8;
         coder.code = coder.code << 8 | *coder.input++;
     }
@@ -62,31 +65,62 @@ XZ_INLINE bool decode_bit(RangeDecoder& coder, Probability& probability) {
     return true;
 }
 
-// Decodes a bit of a number: adds WEIGHT to `sum`, an integer or a pointer, if it is 1.
-template <int WEIGHT, typename Sum>
-XZ_INLINE void add_bit(RangeDecoder& coder, Probability& probability, Sum& sum) {
-    if (decode_bit(coder, probability)) sum += WEIGHT;
+// Decodes a bit of a number with the probability nodes[INDEX], and if it is 1 adds WEIGHT to `sum`,
+// an integer or a pointer into a tree.
+template <int INDEX, int WEIGHT, typename Sum>
+XZ_INLINE void add_bit(RangeDecoder& coder, Probability* nodes, Sum& sum) {
+#ifdef __arm__
+    // Such bits are close to random, so this takes no branch. One subtraction adapts both ways:
+    // taking ZERO_BIAS + 1 off the odds first turns it into the rise for a 0, in the low 16 bits.
+    constexpr int ZERO_BIAS = 33 * CERTAIN;
+    constexpr int STRIDE = sizeof(Probability);
+    uint32_t odds = nodes[INDEX];
+    refill(coder);
+    uint32_t bound = bound_of(coder, odds);
+    asm volatile(
+        "cmp   %[code], %[bound]\n\t"
+        "subcs %[code], %[code], %[bound]\n\t"
+        "subcs %[bound], %[range], %[bound]\n\t"
+        "sbccc %[odds], %[odds], %[bias]\n\t"
+        "sub   %[odds], %[odds], %[odds], asr %[shift]\n\t"
+        "strh  %[odds], [%[nodes], %[offset]]\n\t"
+        "addcs %[sum], %[sum], %[step]"
+        : [code] "+&r"(coder.code), [bound] "+&r"(bound), [odds] "+&r"(odds), [sum] "+r"(sum)
+        : [range] "r"(coder.range), [bias] "n"(ZERO_BIAS), [shift] "n"(ADAPTATION_SHIFT),
+          [nodes] "r"(nodes), [offset] "n"(INDEX * STRIDE),
+          [step] "n"(std::is_pointer_v<Sum> ? WEIGHT * STRIDE : WEIGHT)
+        : "cc", "memory");
+    coder.range = bound;
+#else
+    if (decode_bit(coder, nodes[INDEX])) sum += WEIGHT;
+#endif
 }
 
 // A tree codes a number below SIZE bit by bit, each with a probability that depends on the bits
 // before it. The nodes lie in the order of a binary search, so that one pointer is both the way
 // through the tree and the number so far, and every node is at a constant distance from it.
 template <int HALF>
+XZ_INLINE void step_down(RangeDecoder& coder, Probability*& node) {
+    add_bit<HALF - 1, HALF>(coder, node, node);
+}
+
+template <int HALF>
 XZ_INLINE Probability* descend(RangeDecoder& coder, Probability* node) {
-    add_bit<HALF>(coder, node[HALF - 1], node);
+    step_down<HALF>(coder, node);
     if constexpr (HALF > 1) return descend<HALF / 2>(coder, node);
     return node;
 }
 
 template <int SIZE>
 XZ_INLINE uint32_t decode_tree(RangeDecoder& coder, Probability (&tree)[SIZE]) {
-    return static_cast<uint32_t>(descend<SIZE / 2>(coder, tree) - tree);
+    Probability* root = pinned(tree);
+    return static_cast<uint32_t>(descend<SIZE / 2>(coder, root) - root);
 }
 
 // Decodes `count` bits, the lowest first. Here the nodes lie level by level.
 template <int MAX_COUNT, int LEVEL = 0>
 XZ_INLINE Probability* ascend(RangeDecoder& coder, Probability* node, uint32_t count) {
-    add_bit<1 << LEVEL>(coder, node[(1 << LEVEL) - 1], node);
+    step_down<1 << LEVEL>(coder, node);
     if constexpr (LEVEL + 1 < MAX_COUNT)
         if (count > LEVEL + 1) return ascend<MAX_COUNT, LEVEL + 1>(coder, node, count);
     return node;
@@ -95,20 +129,24 @@ XZ_INLINE Probability* ascend(RangeDecoder& coder, Probability* node, uint32_t c
 template <int MAX_COUNT>
 XZ_INLINE uint32_t decode_reverse_tree(RangeDecoder& coder, Probability* tree,
                                        uint32_t count = MAX_COUNT) {
-    return static_cast<uint32_t>(ascend<MAX_COUNT>(coder, tree, count) - tree);
+    Probability* root = pinned(tree);
+    return static_cast<uint32_t>(ascend<MAX_COUNT>(coder, root, count) - root);
 }
 
-// Appends `count` bits of even odds, at least one, to `value`.
-XZ_INLINE uint32_t append_direct_bits(RangeDecoder& coder, uint32_t value, uint32_t count) {
+// Decodes bits of even odds, from the one worth `weight` down to the one worth 1.
+XZ_INLINE uint32_t decode_direct_bits(RangeDecoder& coder, uint32_t weight) {
+    uint32_t value = 0;
     do {
         refill(coder);
-        coder.range >>= 1;
-        value <<= 1;
-        if (coder.code >= coder.range) {
-            coder.code -= coder.range;
-            ++value;
-        }
-    } while (--count != 0);
+        do {
+            coder.range >>= 1;
+            if (coder.code >= coder.range) {
+                coder.code -= coder.range;
+                value += weight;
+            }
+            weight >>= 1;
+        } while (weight != 0 && coder.range >= MIN_RANGE);
+    } while (weight != 0);
     return value;
 }
 

@@ -19,13 +19,17 @@ inline uint32_t misalignment(const void* pointer) {
     return low_address_bits(pointer) % WORD_SIZE;
 }
 
-// The bytes must be aligned.
-inline Word* as_words(uint8_t* bytes) {
-    return reinterpret_cast<Word*>(bytes);
+inline uint32_t bytes_to_word_boundary(const void* pointer) {
+    return -low_address_bits(pointer) % WORD_SIZE;
 }
 
-inline const Word* as_words(const uint8_t* bytes) {
-    return reinterpret_cast<const Word*>(bytes);
+// The bytes must be aligned.
+inline Word* as_words(void* bytes) {
+    return static_cast<Word*>(bytes);
+}
+
+inline const Word* as_words(const void* bytes) {
+    return static_cast<const Word*>(bytes);
 }
 
 // For bytes of any alignment.
