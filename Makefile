@@ -10,9 +10,12 @@ TEST_PACKAGES  := $(RUN_PACKAGES) $(HOST_PACKAGES) u-boot-qemu u-boot-tools devi
 
 SOURCES := $(shell find cmake image lib tests uefi wrapper -name '*.cpp' -o -name '*.h')
 
+# A full-size kernel's worth of real A32 code: the start of a compiler.
+BENCH_KERNEL := build/armel/cpp-12/usr/lib/gcc/*/12/cc1 21578444
+
 .NOTPARALLEL:
 .SILENT:
-.PHONY: all help test format check-format lint clean cross
+.PHONY: all help test bench format check-format lint clean cross
 
 all: cross ## Build the packer, build/varnox-pack
 	cmake --build build --target varnox-pack
@@ -24,6 +27,14 @@ test: cross ## Run all tests
 	tools/install-packages $(TEST_PACKAGES)
 	cmake --build build
 	ctest --test-dir build --parallel $$(nproc) --output-on-failure --no-tests=error
+
+bench: cross ## Count the boot's instructions against liblzma's; KERNEL=file for your own data
+	tools/install-packages qemu-system-arm
+	tools/fetch-armel-package liblzma-dev build/armel
+	$(if $(KERNEL),,tools/fetch-armel-package cpp-12 build/armel)
+	cmake --build build/cross --target probe yardstick
+	cmake --build build --target bench
+	build/tests/bench/bench $(if $(KERNEL),"$(KERNEL)",$(BENCH_KERNEL))
 
 format: ## Format the sources
 	tools/install-packages clang-format

@@ -15,7 +15,7 @@ XZ_INLINE void restore_branch(const uint8_t* block, uint8_t* instruction) {
     if (instruction[3] != BL_ALWAYS) [[likely]]
         return;
     instruction = pinned(instruction);
-    const uint32_t pc = low_address_bits(instruction) - low_address_bits(block) + PC_AHEAD;
+    const uint32_t pc = address_of(instruction) - address_of(block) + PC_AHEAD;
     const uint32_t target = load_le32(instruction) - pc / WORD_SIZE;
     instruction[0] = static_cast<uint8_t>(target);
     instruction[1] = static_cast<uint8_t>(target >> 8);

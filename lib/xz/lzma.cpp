@@ -41,7 +41,7 @@ struct Run {
 // The format counts positions from the last dictionary reset. Addresses do as well: they only
 // number the same contexts differently, and those all start out alike.
 XZ_INLINE uint32_t position_of(const Run& run, const Lzma& lzma) {
-    return low_address_bits(run.output) & lzma.position_mask;
+    return address_of(run.output) & lzma.position_mask;
 }
 
 // Right after a copy, the byte that would have continued it guides the literal for as long as their
@@ -57,8 +57,7 @@ XZ_INLINE uint32_t follow_guide(RangeDecoder& coder, Probability* guided, uint32
 }
 
 XZ_INLINE LiteralModel& literal_model(const Run& run, Lzma& lzma, uint32_t previous_byte) {
-    const uint32_t context =
-        (low_address_bits(run.output) << 8 | previous_byte) & lzma.literal_mask;
+    const uint32_t context = (address_of(run.output) << 8 | previous_byte) & lzma.literal_mask;
     return *pinned(&lzma.model.literal[context >> lzma.literal_shift]);
 }
 
@@ -196,7 +195,7 @@ bool decode_lzma(Lzma& lzma, const uint8_t* packed, uint32_t packed_size,
                  const Dictionary& dictionary, uint32_t size) {
     if (packed_size < RANGE_PREAMBLE_SIZE || packed[0] != 0) return false;
     const uint8_t* const packed_end = packed + packed_size;
-    const uint32_t start = low_address_bits(dictionary.next) - dictionary.filled;
+    const uint32_t start = address_of(dictionary.next) - dictionary.filled;
     const uint8_t* const end = dictionary.next + size;
     const uint32_t dictionary_size = dictionary.size;
     Run run = {start_range_decoder(packed), dictionary.next, lzma.state};
@@ -216,9 +215,9 @@ bool decode_lzma(Lzma& lzma, const uint8_t* packed, uint32_t packed_size,
             length = decode_match(run, lzma);
             // This refuses LZMA's end marker too, as LZMA2 has to: its gap is all ones.
             const uint32_t gap = lzma.recent[0] - 1;
-            if (gap >= dictionary_size || gap >= low_address_bits(run.output) - start) return false;
+            if (gap >= dictionary_size || gap >= address_of(run.output) - start) return false;
         }
-        if (length > low_address_bits(end) - low_address_bits(run.output)) return false;
+        if (length > address_of(end) - address_of(run.output)) return false;
         copy_match(run.output, lzma.recent[0], length);
     }
 

@@ -1,5 +1,7 @@
-// Word access to byte buffers. The decoder's casts between pointers and addresses are all here.
+// Word access to byte buffers.
 #pragma once
+
+#include "lib/address.h"
 
 #include <bit>
 #include <cstdint>
@@ -11,16 +13,12 @@ static_assert(std::endian::native == std::endian::little);
 using Word [[gnu::may_alias]] = uint32_t;
 constexpr uint32_t WORD_SIZE = sizeof(Word);
 
-inline uint32_t low_address_bits(const void* pointer) {
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer));
-}
-
 inline uint32_t misalignment(const void* pointer) {
-    return low_address_bits(pointer) % WORD_SIZE;
+    return address_of(pointer) % WORD_SIZE;
 }
 
 inline uint32_t bytes_to_word_boundary(const void* pointer) {
-    return -low_address_bits(pointer) % WORD_SIZE;
+    return -address_of(pointer) % WORD_SIZE;
 }
 
 // The bytes must be aligned.
