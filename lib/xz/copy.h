@@ -22,7 +22,7 @@ XZ_INLINE void copy_byte(uint8_t*& target, const uint8_t*& source) {
     source = pinned(source);
 }
 
-// Appends `length` bytes from `distance` back.
+// Appends `length` bytes, at least one, from `distance` back.
 XZ_INLINE void copy_match(uint8_t*& output, uint32_t distance, uint32_t length) {
     if (length >= LONG_MATCH) [[unlikely]] {
         copy_long_match(output, distance, length);
@@ -31,7 +31,10 @@ XZ_INLINE void copy_match(uint8_t*& output, uint32_t distance, uint32_t length) 
     }
     const uint8_t* source = pinned(output - distance);
     const uint8_t* const end = pinned(output + length);
-    if (length & 1) copy_byte(output, source);
+    // An odd byte and then pairs. If there is none, the first pair writes it again.
+    *output = *source;
+    output += length % 2;
+    source += length % 2;
     while (output != end) {
         copy_byte(output, source);
         copy_byte(output, source);

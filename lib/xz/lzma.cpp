@@ -38,10 +38,21 @@ struct Run {
     uint32_t state;
 };
 
+// Of the output. These are addresses and not pointers, since `end` may wrap to 0.
+struct Limits {
+    uint32_t dictionary_start;
+    uint32_t end;
+    uint32_t dictionary_size;
+};
+
 // The format counts positions from the last dictionary reset. Addresses do as well: they only
 // number the same contexts differently, and those all start out alike.
 XZ_INLINE uint32_t position_of(const Run& run, const Lzma& lzma) {
     return address_of(run.output) & lzma.position_mask;
+}
+
+XZ_INLINE bool decode_is_copy(Run& run, Lzma& lzma) {
+    return decode_bit(run.coder, lzma.model.is_copy[run.state][position_of(run, lzma)]);
 }
 
 // Right after a copy, the byte that would have continued it guides the literal for as long as their
@@ -64,7 +75,7 @@ XZ_INLINE LiteralModel& literal_model(const Run& run, Lzma& lzma, uint32_t previ
 // An empty dictionary has no previous byte and nothing to repeat. Dealing with its first symbol
 // here spares all the others both tests.
 XZ_INLINE bool decode_first_symbol(Run& run, Lzma& lzma) {
-    if (decode_bit(run.coder, lzma.model.kind[0].is_copy[position_of(run, lzma)])) return false;
+    if (decode_is_copy(run, lzma)) return false;
     Probability* tree = literal_model(run, lzma, 0).plain_tree;
     uint32_t literal = 0;
     for (uint32_t half = 128; half != 0; half /= 2)
@@ -140,14 +151,14 @@ XZ_INLINE uint32_t decode_match(Run& run, Lzma& lzma) {
 }
 
 // A copy from one of the recent distances, which moves up to recent[0]. Returns its length.
-XZ_INLINE uint32_t decode_repeat(Run& run, Lzma& lzma, KindModel& kind) {
+XZ_INLINE uint32_t decode_repeat(Run& run, Lzma& lzma, CopyModel& copy) {
     RangeDecoder& coder = run.coder;
-    if (decode_bit(coder, kind.skips_first)) {
+    if (decode_bit(coder, copy.skips_first)) {
         uint32_t* recent = lzma.recent;
         uint32_t distance = recent[1];
-        if (decode_bit(coder, kind.skips_second)) {
+        if (decode_bit(coder, copy.skips_second)) {
             distance = recent[2];
-            if (decode_bit(coder, kind.skips_third)) {
+            if (decode_bit(coder, copy.skips_third)) {
                 distance = recent[3];
                 recent[3] = recent[2];
             }
@@ -155,12 +166,30 @@ XZ_INLINE uint32_t decode_repeat(Run& run, Lzma& lzma, KindModel& kind) {
         }
         recent[1] = recent[0];
         recent[0] = distance;
-    } else if (!decode_bit(coder, kind.is_long[position_of(run, lzma)])) {
+    } else if (!decode_bit(coder, lzma.model.is_long[run.state][position_of(run, lzma)])) {
         run.state = state_after_repeated_byte(run.state);
         return 1;
     }
     run.state = state_after_repeat(run.state);
     return decode_length(coder, *pinned(&lzma.model.repeat_length), position_of(run, lzma));
+}
+
+// Returns false, having written nothing, for a copy that starts or ends outside the limits.
+XZ_INLINE bool decode_copy(Run& run, Lzma& lzma, const Limits& limits) {
+    CopyModel& copy = *pinned(&lzma.model.copy[run.state]);
+    uint32_t length = 0;
+    if (decode_bit(run.coder, copy.is_repeat)) {
+        length = decode_repeat(run, lzma, copy); // its distance has been checked before
+    } else {
+        length = decode_match(run, lzma);
+        // This refuses LZMA's end marker too, as LZMA2 has to: its gap is all ones.
+        const uint32_t gap = lzma.recent[0] - 1;
+        const uint32_t filled = address_of(run.output) - limits.dictionary_start;
+        if (gap >= filled || gap >= limits.dictionary_size) return false;
+    }
+    if (length > limits.end - address_of(run.output)) return false;
+    copy_match(run.output, lzma.recent[0], length);
+    return true;
 }
 
 } // namespace
@@ -195,30 +224,17 @@ bool decode_lzma(Lzma& lzma, const uint8_t* packed, uint32_t packed_size,
                  const Dictionary& dictionary, uint32_t size) {
     if (packed_size < RANGE_PREAMBLE_SIZE || packed[0] != 0) return false;
     const uint8_t* const packed_end = packed + packed_size;
-    const uint32_t start = address_of(dictionary.next) - dictionary.filled;
-    const uint8_t* const end = dictionary.next + size;
-    const uint32_t dictionary_size = dictionary.size;
+    const Limits limits = {pinned(address_of(dictionary.next) - dictionary.filled),
+                           address_of(dictionary.next) + size, dictionary.size};
     Run run = {start_range_decoder(packed), dictionary.next, lzma.state};
     if (dictionary.filled == 0 && !decode_first_symbol(run, lzma)) return false;
 
-    while (run.output != end) {
+    while (address_of(run.output) != limits.end) {
         if (run.coder.input > packed_end) return false;
-        KindModel& kind = *pinned(&lzma.model.kind[run.state]);
-        if (!decode_bit(run.coder, kind.is_copy[position_of(run, lzma)])) {
+        if (!decode_is_copy(run, lzma))
             decode_literal(run, lzma);
-            continue;
-        }
-        uint32_t length = 0;
-        if (decode_bit(run.coder, kind.is_repeat)) {
-            length = decode_repeat(run, lzma, kind);
-        } else {
-            length = decode_match(run, lzma);
-            // This refuses LZMA's end marker too, as LZMA2 has to: its gap is all ones.
-            const uint32_t gap = lzma.recent[0] - 1;
-            if (gap >= dictionary_size || gap >= address_of(run.output) - start) return false;
-        }
-        if (length > address_of(end) - address_of(run.output)) return false;
-        copy_match(run.output, lzma.recent[0], length);
+        else if (!decode_copy(run, lzma, limits))
+            return false;
     }
 
     lzma.state = run.state;

@@ -17,10 +17,8 @@ constexpr uint32_t STATES = 12;
 // closes the chunk.
 constexpr uint32_t LZMA_OVERREAD = 21;
 
-// Which kind of symbol comes next.
-struct KindModel {
-    Probability is_copy[POSITIONS];
-    Probability is_long[POSITIONS];
+// Where a copy takes its distance from.
+struct CopyModel {
     Probability is_repeat;
     Probability skips_first; // of the recent distances
     Probability skips_second;
@@ -46,8 +44,11 @@ struct LiteralModel {
     Probability guided[512]; // by the guide's bits down to the one being decoded, behind a 1
 };
 
+// The busiest come first, within reach of a load's constant offset.
 struct Model {
-    KindModel kind[STATES];
+    CopyModel copy[STATES];
+    Probability is_copy[STATES][POSITIONS]; // or else a literal
+    Probability is_long[STATES][POSITIONS]; // or else a single repeated byte
     LengthModel match_length;
     LengthModel repeat_length;
     DistanceModel distance;

@@ -44,6 +44,15 @@ XZ_INLINE void refill(RangeDecoder& coder) {
     }
 }
 
+// The same as a branch around the work, where refill compiles to conditional instructions. It is
+// taken for about one bit in ten, so it pays where bits are predictable enough to branch on.
+XZ_INLINE void refill_aside(RangeDecoder& coder) {
+    if (coder.range < MIN_RANGE) [[unlikely]] {
+        refill(coder);
+        coder.input = pinned(coder.input);
+    }
+}
+
 // Codes below the bound stand for a 0.
 XZ_INLINE uint32_t bound_of(const RangeDecoder& coder, uint32_t probability) {
     return (coder.range >> PROBABILITY_BITS) * probability;
@@ -51,7 +60,7 @@ XZ_INLINE uint32_t bound_of(const RangeDecoder& coder, uint32_t probability) {
 
 // Decodes a bit that the caller branches on.
 XZ_INLINE bool decode_bit(RangeDecoder& coder, Probability& probability) {
-    refill(coder);
+    refill_aside(coder);
     const uint32_t odds = probability;
     const uint32_t bound = bound_of(coder, odds);
     if (coder.code < bound) {
