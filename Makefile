@@ -6,7 +6,7 @@ BUILD_PACKAGES := cmake ninja-build clang liblzma-dev \
 RUN_PACKAGES   := qemu-system-arm qemu-efi-arm
 HOST_PACKAGES  := libclang-rt-dev libgtest-dev libfdt-dev libunicorn-dev
 TEST_PACKAGES  := $(RUN_PACKAGES) $(HOST_PACKAGES) u-boot-qemu u-boot-tools device-tree-compiler \
-                  mtools dosfstools swtpm sbsigntool efitools openssl
+                  swtpm sbsigntool efitools openssl
 
 SOURCES := $(shell find cmake image lib tests uefi wrapper -name '*.cpp' -o -name '*.h')
 
