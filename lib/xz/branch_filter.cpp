@@ -4,7 +4,6 @@
 #include "lib/xz/words.h"
 
 namespace xz {
-
 namespace {
 
 constexpr uint8_t BL_ALWAYS = 0xEB; // an instruction's top byte

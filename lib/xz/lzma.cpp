@@ -78,8 +78,8 @@ XZ_INLINE bool decode_first_symbol(Run& run, Lzma& lzma) {
     if (decode_is_copy(run, lzma)) return false;
     Probability* tree = literal_model(run, lzma, 0).plain_tree;
     uint32_t literal = 0;
-    for (uint32_t half = 128; half != 0; half /= 2)
-        if (decode_bit(run.coder, tree[literal + half - 1])) literal += half;
+    for (uint32_t weight = 128; weight != 0; weight /= 2)
+        if (decode_bit(run.coder, tree[literal + weight - 1])) literal += weight;
     *run.output++ = static_cast<uint8_t>(literal);
     return true;
 }
@@ -98,6 +98,7 @@ XZ_INLINE void decode_literal(Run& run, Lzma& lzma) {
         bits_left = follow_guide(coder, pinned(model.guided), 0x100 | guide, difference);
         node += guide - difference;
     }
+    // The bits that remain, if any, come from the plain tree.
     // clang-format off
     switch (bits_left) {
     case 8: step_down<128>(coder, node); [[fallthrough]];

@@ -44,8 +44,8 @@ XZ_INLINE void refill(RangeDecoder& coder) {
     }
 }
 
-// The same as a branch around the work, where refill compiles to conditional instructions. It is
-// taken for about one bit in ten, so it pays where bits are predictable enough to branch on.
+// refill compiles to conditional instructions, which suit a run of bits without branches. Where the
+// code branches anyway this is shorter: about nine bits in ten need no byte.
 XZ_INLINE void refill_aside(RangeDecoder& coder) {
     if (coder.range < MIN_RANGE) [[unlikely]] {
         refill(coder);
@@ -80,7 +80,8 @@ template <int INDEX, int WEIGHT, typename Sum>
 XZ_INLINE void add_bit(RangeDecoder& coder, Probability* nodes, Sum& sum) {
 #ifdef __arm__
     // Such bits are close to random, so this takes no branch. One subtraction adapts both ways:
-    // taking ZERO_BIAS + 1 off the odds first turns it into the rise for a 0, in the low 16 bits.
+    // taking ZERO_BIAS + 1 off the odds first turns it into the rise for a 0, in the low 16 bits
+    // (31/32 of the bias is 64 short of 65536).
     constexpr int ZERO_BIAS = 33 * CERTAIN;
     constexpr int STRIDE = sizeof(Probability);
     uint32_t odds = nodes[INDEX];
@@ -105,41 +106,43 @@ XZ_INLINE void add_bit(RangeDecoder& coder, Probability* nodes, Sum& sum) {
 #endif
 }
 
-// A tree codes a number below SIZE bit by bit, each with a probability that depends on the bits
-// before it. The nodes lie in the order of a binary search, so that one pointer is both the way
-// through the tree and the number so far, and every node is at a constant distance from it.
-template <int HALF>
+// A tree codes a number bit by bit, each with a probability that depends on the bits before it.
+// The bit worth WEIGHT finds its own at tree[the number so far + WEIGHT - 1], whichever end the
+// bits come from. So one pointer is both the way through the tree and the number so far, and the
+// next probability is always at a constant distance from it.
+template <int WEIGHT>
 XZ_INLINE void step_down(RangeDecoder& coder, Probability*& node) {
-    add_bit<HALF - 1, HALF>(coder, node, node);
+    add_bit<WEIGHT - 1, WEIGHT>(coder, node, node);
 }
 
-template <int HALF>
-XZ_INLINE Probability* descend(RangeDecoder& coder, Probability* node) {
-    step_down<HALF>(coder, node);
-    if constexpr (HALF > 1) return descend<HALF / 2>(coder, node);
+template <int WEIGHT>
+XZ_INLINE Probability* high_bits_first(RangeDecoder& coder, Probability* node) {
+    step_down<WEIGHT>(coder, node);
+    if constexpr (WEIGHT > 1) return high_bits_first<WEIGHT / 2>(coder, node);
     return node;
 }
 
+// Decodes a number below SIZE.
 template <int SIZE>
 XZ_INLINE uint32_t decode_tree(RangeDecoder& coder, Probability (&tree)[SIZE]) {
     Probability* root = pinned(tree);
-    return static_cast<uint32_t>(descend<SIZE / 2>(coder, root) - root);
+    return static_cast<uint32_t>(high_bits_first<SIZE / 2>(coder, root) - root);
 }
 
-// Decodes `count` bits, the lowest first. Here the nodes lie level by level.
 template <int MAX_COUNT, int LEVEL = 0>
-XZ_INLINE Probability* ascend(RangeDecoder& coder, Probability* node, uint32_t count) {
+XZ_INLINE Probability* low_bits_first(RangeDecoder& coder, Probability* node, uint32_t count) {
     step_down<1 << LEVEL>(coder, node);
     if constexpr (LEVEL + 1 < MAX_COUNT)
-        if (count > LEVEL + 1) return ascend<MAX_COUNT, LEVEL + 1>(coder, node, count);
+        if (count > LEVEL + 1) return low_bits_first<MAX_COUNT, LEVEL + 1>(coder, node, count);
     return node;
 }
 
+// Decodes a number of `count` bits that come the other way round.
 template <int MAX_COUNT>
 XZ_INLINE uint32_t decode_reverse_tree(RangeDecoder& coder, Probability* tree,
                                        uint32_t count = MAX_COUNT) {
     Probability* root = pinned(tree);
-    return static_cast<uint32_t>(ascend<MAX_COUNT>(coder, root, count) - root);
+    return static_cast<uint32_t>(low_bits_first<MAX_COUNT>(coder, root, count) - root);
 }
 
 // Decodes bits of even odds, from the one worth `weight` down to the one worth 1.

@@ -4,6 +4,9 @@
 // It takes streams whose check is none or CRC32 and whose blocks are LZMA2, alone or behind the ARM
 // branch filter. Call xz_fill_crc32_lookup, xz_create_decoder, xz_run_decoder and
 // xz_release_decoder, in that order.
+//
+// From the outside in: container.cpp, lzma2.cpp (chunks), lzma.cpp (symbols), range_decoder.h
+// (bits).
 #pragma once
 
 #include "lib/linkage.h"
