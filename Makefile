@@ -15,7 +15,7 @@ BENCH_KERNEL := build/armel/cpp-12/usr/lib/gcc/*/12/cc1 21578444
 
 .NOTPARALLEL:
 .SILENT:
-.PHONY: all help test bench format check-format lint clean cross
+.PHONY: all help test fuzz bench format check-format lint clean cross
 
 all: cross ## Build the packer, build/varnox-pack
 	cmake --build build --target varnox-pack
@@ -27,6 +27,10 @@ test: cross ## Run all tests
 	tools/install-packages $(TEST_PACKAGES)
 	cmake --build build
 	ctest --test-dir build --parallel $$(nproc) --output-on-failure --no-tests=error
+
+fuzz: cross ## Run each fuzzer for ten minutes, or for FUZZ_SECONDS=n
+	tools/install-packages $(HOST_PACKAGES)
+	cmake --build build --target fuzz
 
 bench: cross ## Count the boot's instructions against liblzma's; KERNEL=file for your own data
 	tools/install-packages qemu-system-arm
