@@ -9,14 +9,14 @@
 
 int main(int argc, char** argv) try {
     if (argc != 2) throw std::runtime_error("usage: xz_seeds FOLDER");
-    const Bytes sample = sample_data(1500);
+    const Bytes sample = sample_data(600);
     const Bytes as_stream = {0};
     const Bytes seeds[] = {
         as_stream + encode_xz({}),
         as_stream + encode_xz(noise(40)),
         as_stream + encode_xz(sample),
         as_stream + encode_xz(sample_data(9000), {.lc = 0, .lp = 4, .pb = 4}),
-        as_stream + encode_xz(sample, {.check = LZMA_CHECK_NONE, .piece_size = 501}),
+        as_stream + encode_xz(sample, {.check = LZMA_CHECK_NONE, .piece_size = 251}),
         as_stream +
             encode_xz(noise(100) + sample + noise(400),
                       {.branch_filter = false, .piece_size = 100, .between = LZMA_SYNC_FLUSH}),

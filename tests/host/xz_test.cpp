@@ -186,9 +186,9 @@ TEST(Xz, JudgesChunksAndSymbols) {
         {"packed byte left over", chunk(0xE0, n, fresh + Bytes{0}), n},
         {"packed byte missing", chunk(0xE0, n, slice(fresh, 0, fresh.size() - 1)), n},
         {"no room for the first code", chunk(0xE0, 1, {0}), 1},
-        {"symbols run on past the input", chunk(0xFF, 0x10000, Bytes(5)), 0x20'0000},
         {"match runs past the chunk", chunk(0xE0, 99, zeros), 99},
         {"end marker", chunk(0xE0, 101, packed(Bytes(100), {}, {}, LZMA_LZMA1EXT_ALLOW_EOPM)), 101},
+        {"match into an empty dictionary", chunk(0xE0, 1, {0, 0x7F, 0xFF, 0xFC, 0, 0}), 1},
         {"repeat into an empty dictionary", chunk(0xE0, 100, packed(Bytes(100), Bytes(16))), 100},
         {"match from the first byte", near_match(0), 32, XZ_STREAM_END},
         {"match from before the first byte", near_match(1), 31},
@@ -198,7 +198,9 @@ TEST(Xz, JudgesChunksAndSymbols) {
     };
     for (const auto& [what, chunks, size, result] : cases) {
         SCOPED_TRACE(what);
-        expect_result(stream_of(chunks, size), result);
+        const Bytes stream = stream_of(chunks, size);
+        expect_result(stream, result);
+        EXPECT_EQ(run_xz(stream, size, true).result, result) << "with no room to spare";
     }
 }
 
@@ -287,6 +289,14 @@ TEST(Xz, RefusesAStreamCutAnywhere) {
     const Bytes stream = encode_xz(sample_data(1000) + noise(50), {.piece_size = 1000});
     for (size_t size = 0; size < stream.size(); ++size)
         EXPECT_EQ(run_xz(ByteView(stream).first(size), 1050).result, XZ_DATA_ERROR) << size;
+}
+
+// Zeros decode as literals without end, so only the decoder's own test stops it in time.
+TEST(Xz, NeverReadsPastItsInput) {
+    const Bytes stream = stream_of(chunk(0xE0, 0x10000, Bytes(5)), 0x10000);
+    const Bytes up_to_end_marker = slice(stream, 0, map_xz(stream).blocks[0].chunks[1]);
+    for (size_t zeros = 0; zeros < 32; ++zeros)
+        EXPECT_EQ(run_xz(up_to_end_marker + Bytes(zeros), 0x10000).result, XZ_DATA_ERROR) << zeros;
 }
 
 TEST(Xz, StaysWithinTheRoomItIsGiven) {
