@@ -42,10 +42,17 @@ add_image_code(wrapper OPTIONS -march=armv4 -Os SOURCES
     wrapper/heap.cpp
     wrapper/ram_base.cpp
     wrapper/unpack.cpp)
-add_image_code(freestanding OPTIONS -march=armv4 -O2 SOURCES
+add_image_code(freestanding OPTIONS -march=armv4 -Os SOURCES
     lib/cpu.S lib/division.cpp lib/stack_guard.S lib/string.cpp)
 add_image_code(xz OPTIONS -march=armv4 -O2 SOURCES ${XZ_SOURCES})
-add_image_code(uefi OPTIONS -march=armv5t -Os -fno-zero-initialized-in-bss SOURCES ${UEFI_SOURCES})
+set_source_files_properties(lib/xz/container.cpp lib/xz/lzma2.cpp PROPERTIES COMPILE_OPTIONS -Os)
+
+# The stub is compiled as one unit, which makes it a tenth smaller. Only what is marked
+# [[gnu::used]] keeps its symbol: the entry, and the variables that the linker script places.
+add_image_code(uefi SOURCES ${UEFI_SOURCES}
+    OPTIONS -march=armv5t -Os -fwhole-program -fbuiltin -fno-move-loop-invariants
+        -fno-zero-initialized-in-bss)
+set_target_properties(uefi PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
 
 set(image_code wrapper freestanding xz uefi)
 list(TRANSFORM image_code REPLACE ".+" "$<TARGET_OBJECTS:\\0>" OUTPUT_VARIABLE image_objects)

@@ -116,6 +116,7 @@ ASSERT(SIZEOF(.other_bss) == 0, "only the unpack step may have zero-initialised 
 ASSERT(SIZEOF(.got) == 11 * 4,
        "the global offset table holds ten words for the unpack step and one for libfdt's guard")
 ASSERT(image_end == pe_data_start + DATA_FILE_SIZE, ".data has outgrown its place in the file")
+ASSERT(ABSOLUTE(payload_start) <= 0x10000, "everything before the payload has to fit 64 KiB")
 
 #define TEXT(words) #words
 #define PRECEDES(first, second) ASSERT(first < second, TEXT(first has to lie before second))

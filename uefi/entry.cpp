@@ -175,7 +175,7 @@ void release(const Boot& boot) {
 
 } // namespace
 
-Status uefi_boot_entry(Handle image, SystemTable* system_table) {
+[[gnu::used]] Status uefi_boot_entry(Handle image, SystemTable* system_table) {
     firmware_system_table = system_table;
     if (system_table->Hdr.Signature != EFI_SYSTEM_TABLE_SIGNATURE) return Status::invalid_parameter;
     bind_stack_guard();

@@ -6,7 +6,7 @@
 
 #include <bit>
 
-int32_t message_threshold = DEFAULT_THRESHOLD;
+[[gnu::used]] int32_t message_threshold = DEFAULT_THRESHOLD;
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <string.h>
 
-uint64_t runtime_map_origin = 0x2000'0000;
-bool identity_runtime_mapping = false;
+[[gnu::used]] uint64_t runtime_map_origin = 0x2000'0000;
+[[gnu::used]] bool identity_runtime_mapping = false;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-SystemTable* firmware_system_table = nullptr;
+[[gnu::used]] SystemTable* firmware_system_table = nullptr;
 
 void* find_configuration_table(Guid guid) {
     for (uint32_t index = 0; index < firmware_system_table->NumberOfTableEntries; ++index) {

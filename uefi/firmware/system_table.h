@@ -5,7 +5,8 @@
 
 extern SystemTable* firmware_system_table;
 
-inline BootServiceTable& boot_services() {
+// A call takes less room than finding the variable by its distance each time.
+[[gnu::noinline]] inline BootServiceTable& boot_services() {
     return *firmware_system_table->BootServices;
 }
 

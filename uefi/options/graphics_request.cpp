@@ -5,7 +5,7 @@
 #include "uefi/options/numbers.h"
 #include "uefi/options/tokens.h"
 
-GraphicsRequest graphics_request = {};
+[[gnu::used]] GraphicsRequest graphics_request = {};
 
 namespace {
 

@@ -9,10 +9,10 @@
 
 #include <string.h>
 
-bool skip_initrd = false;
-bool skip_virtual_address_map = false;
-bool quiesce_pci_at_exit = false;
-bool spare_option_flag = false;
+[[gnu::used]] bool skip_initrd = false;
+[[gnu::used]] bool skip_virtual_address_map = false;
+[[gnu::used]] bool quiesce_pci_at_exit = false;
+[[gnu::used]] bool spare_option_flag = false;
 
 namespace {
 

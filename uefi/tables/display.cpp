@@ -6,7 +6,7 @@
 
 #include <span>
 
-Guid DISPLAY_INFO_TABLE_GUID = make_guid("e03fc20a-85dc-406e-b90e-4ab502371d95");
+[[gnu::used]] Guid DISPLAY_INFO_TABLE_GUID = make_guid("e03fc20a-85dc-406e-b90e-4ab502371d95");
 
 namespace {
 

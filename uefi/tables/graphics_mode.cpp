@@ -10,10 +10,10 @@ namespace {
 
 constexpr uint32_t KEY_WAIT_MICROSECONDS = 10'000'000;
 
-using Output = EFI_GRAPHICS_OUTPUT_PROTOCOL;
+using Graphics = EFI_GRAPHICS_OUTPUT_PROTOCOL;
 using ModeInfo = GraphicsModeInformation;
 
-bool query_mode(Output& output, uint32_t mode, ModeInfo& info) {
+bool query_mode(Graphics& output, uint32_t mode, ModeInfo& info) {
     ModeInfo* answer = nullptr;
     uint32_t answer_size = 0;
     if (failed(output.QueryMode(&output, mode, &answer_size, &answer))) return false;
@@ -24,7 +24,7 @@ bool query_mode(Output& output, uint32_t mode, ModeInfo& info) {
 }
 
 // A mode that we could change to.
-bool query_other_usable_mode(Output& output, uint32_t mode, ModeInfo& info) {
+bool query_other_usable_mode(Graphics& output, uint32_t mode, ModeInfo& info) {
     return mode != output.Mode->Mode && query_mode(output, mode, info) &&
            is_usable(info.PixelFormat);
 }
@@ -33,12 +33,12 @@ uint32_t depth_of(const ModeInfo& info) {
     return pixel_depth_bits(info.PixelFormat, info.PixelInformation);
 }
 
-uint32_t keep_mode(const Output& output, const char* reason) {
+uint32_t keep_mode(const Graphics& output, const char* reason) {
     print_stub_message(reason);
     return output.Mode->Mode;
 }
 
-uint32_t choose_by_number(Output& output, uint32_t mode) {
+uint32_t choose_by_number(Graphics& output, uint32_t mode) {
     if (mode == output.Mode->Mode) return mode;
     if (mode >= output.Mode->MaxMode)
         return keep_mode(output, LEVEL_ERROR "ERROR: Requested mode is invalid\n");
@@ -58,7 +58,7 @@ bool matches(const ModeInfo& info, const GraphicsRequest& request) {
            (request.depth == ANY_DEPTH || request.depth == depth_of(info));
 }
 
-uint32_t choose_by_resolution(Output& output, const GraphicsRequest& request) {
+uint32_t choose_by_resolution(Graphics& output, const GraphicsRequest& request) {
     if (matches(*output.Mode->Info, request)) return output.Mode->Mode;
 
     for (uint32_t mode = 0; mode < output.Mode->MaxMode; ++mode) {
@@ -74,7 +74,7 @@ uint64_t rank_of(const ModeInfo& info) {
     return uint64_t{area} << 32 | depth_of(info);
 }
 
-uint32_t choose_largest(Output& output) {
+uint32_t choose_largest(Graphics& output) {
     uint32_t best = output.Mode->Mode;
     uint64_t best_rank = rank_of(*output.Mode->Info);
     for (uint32_t mode = 0; mode < output.Mode->MaxMode; ++mode) {
@@ -101,7 +101,7 @@ const char* name_of(GraphicsPixelFormat format) {
     return "xxx";
 }
 
-void list_modes(Output& output) {
+void list_modes(Graphics& output) {
     print_stub_message("Available graphics modes are 0-%u\n", output.Mode->MaxMode - 1);
     console_write_utf8("  * = current mode\n  - = unusable mode\n");
 
@@ -127,7 +127,7 @@ void wait_for_reader() {
     }
 }
 
-void change_mode(Output& output, uint32_t mode) {
+void change_mode(Graphics& output, uint32_t mode) {
     if (mode != output.Mode->Mode && failed(output.SetMode(&output, mode)))
         print_stub_message(LEVEL_ERROR "ERROR: Failed to set requested mode\n");
 }

@@ -4,8 +4,9 @@
 #include "uefi/console/console.h"
 #include "uefi/firmware/system_table.h"
 
-Guid PROCESSOR_SNAPSHOT_TABLE_GUID = make_guid("ef79e4aa-3c3d-4989-b902-07a943e550d2");
-ProcessorSnapshot* processor_snapshot = nullptr;
+[[gnu::used]] Guid PROCESSOR_SNAPSHOT_TABLE_GUID =
+    make_guid("ef79e4aa-3c3d-4989-b902-07a943e550d2");
+[[gnu::used]] ProcessorSnapshot* processor_snapshot = nullptr;
 
 namespace {
 
