@@ -70,18 +70,11 @@ uint32_t kernel_size_for(const Placement& placement) {
 
 // U-Boot rewrites "reg", but it leaves the property that outranks it alone.
 Bytes board_tree(uint32_t ram, uint32_t usable_from) {
-    return compile_tree(R"(/ {
-        compatible = "varnox,test-board";
-        #address-cells = <1>;
-        #size-cells = <1>;
-        memory {
-            device_type = "memory";
-            reg = <)" + hex(ram) +
-                        R"( 0x8000000>;
-            varnox,usable-memory = <)" +
-                        hex(ram + usable_from) + R"( 0x7000000>;
-        };
-    };)");
+    const std::string bank = "reg = <" + hex(ram) + " 0x8000000>;";
+    const std::string usable = "varnox,usable-memory = <" + hex(ram + usable_from) + " 0x7000000>;";
+    const std::string memory = R"(memory { device_type = "memory"; )" + bank + usable + "};";
+    const std::string cells = "#address-cells = <1>; #size-cells = <1>;";
+    return compile_tree(R"(/ { test-label = "from the loader"; )" + cells + memory + "};");
 }
 
 // The two routines whose order and place tell the routes apart. A copy starts 0x900 behind the
@@ -108,7 +101,7 @@ void expect_boot(const Board& board, Mode mode, const Placement& placement) {
     EXPECT_EQ(route_through(landmarks), placement.route);
     EXPECT_EQ(report["address"], hex(destination));
     EXPECT_EQ(report["r1"], hex(MACHINE_TYPE));
-    EXPECT_EQ(report["compatible"], "varnox,test-board");
+    EXPECT_EQ(report["test-label"], "from the loader");
     EXPECT_EQ(report["mode"], name_of(mode));
     EXPECT_EQ(report["IRQ and FIQ"], "masked");
 }

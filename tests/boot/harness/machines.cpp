@@ -24,13 +24,28 @@ Options edk2_code() {
 }
 
 // QEMU presents a folder as a disk with one FAT partition.
-Options disk(const std::vector<std::string>& files) {
+Options disk(const Files& files) {
     std::filesystem::remove_all(scratch_path("disk"));
     std::filesystem::create_directory(scratch_path("disk"));
     for (const std::string& file : files)
         std::filesystem::copy(scratch_path(file), scratch_path("disk"));
     return " -drive if=none,id=disk,format=raw,readonly=on,file=fat:disk"
            " -device virtio-blk-device,drive=disk";
+}
+
+// Runs the commands, with the files on a disk, and then turns the machine off.
+Options u_boot(const Files& files, const std::vector<std::string>& commands) {
+    std::string script = "virtio scan; ";
+    for (const std::string& command : commands)
+        script += command + "; ";
+    write_scratch("environment.txt", "bootdelay=-2\nbootcmd=" + script + "poweroff\n");
+    must_run("mkenvimage -s 0x40000 -o environment environment.txt && truncate -s 64M environment");
+    return " -bios /usr/lib/u-boot/qemu_arm/u-boot.bin" + flash("unit=1,file=environment") +
+           disk(files);
+}
+
+std::string u_boot_load(const std::string& file, uint32_t address) {
+    return "load virtio 0:1 " + hex(address) + ' ' + file;
 }
 
 } // namespace
@@ -58,20 +73,6 @@ Options edk2() {
 
 Options edk2(const std::string& variable_store) {
     return edk2_code() + flash("file=" + variable_store);
-}
-
-Options u_boot(const std::vector<std::string>& files, const std::vector<std::string>& commands) {
-    std::string script = "virtio scan; ";
-    for (const std::string& command : commands)
-        script += command + "; ";
-    write_scratch("environment.txt", "bootdelay=-2\nbootcmd=" + script + "poweroff\n");
-    must_run("mkenvimage -s 0x40000 -o environment environment.txt && truncate -s 64M environment");
-    return " -bios /usr/lib/u-boot/qemu_arm/u-boot.bin" + flash("unit=1,file=environment") +
-           disk(files);
-}
-
-std::string u_boot_load(const std::string& file, uint32_t address) {
-    return "load virtio 0:1 " + hex(address) + ' ' + file;
 }
 
 Options start_by_bare_loader(const Start& start) {
@@ -105,11 +106,14 @@ Options start_by_u_boot(const Start& start) {
                    "bootz " + hex(image_address) + " - " + hex(tree_address)});
 }
 
-Options start_by_u_boot_uefi(UefiStart start) {
+Options start_by_u_boot_uefi(const Files& applications, const std::string& command_line,
+                             Files others) {
     const uint32_t address = VIRT_RAM + LOADER_OFFSET;
-    start.other_files.push_back(start.image);
-    start.commands.insert(start.commands.end(),
-                          {"setenv bootargs " + quoted_word(start.command_line),
-                           u_boot_load(start.image, address), "bootefi " + hex(address)});
-    return u_boot(start.other_files, start.commands);
+    std::vector<std::string> commands = {"setenv bootargs " + quoted_word(command_line)};
+    for (const std::string& application : applications) {
+        others.push_back(application);
+        commands.push_back(u_boot_load(application, address));
+        commands.push_back("bootefi " + hex(address));
+    }
+    return u_boot(others, commands);
 }

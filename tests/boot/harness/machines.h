@@ -4,6 +4,8 @@
 
 #include "tests/boot/harness/qemu.h"
 
+using Files = std::vector<std::string>;
+
 enum class Mode {
     svc,
     hyp,
@@ -27,12 +29,6 @@ Options edk2();
 Options edk2(const std::string& variable_store);
 constexpr char EDK2_EMPTY_STORE[] = "/usr/share/AAVMF/AAVMF32_VARS.fd";
 
-// U-Boot, with the files on a disk. It runs the commands and then turns the machine off.
-Options u_boot(const std::vector<std::string>& files, const std::vector<std::string>& commands);
-
-// Its command to read one of those files.
-std::string u_boot_load(const std::string& file, uint32_t address);
-
 // A start by the ARM boot protocol. The loader first dirties the 64 MiB at the start of RAM.
 struct Start {
     std::string image;
@@ -45,12 +41,7 @@ struct Start {
 Options start_by_bare_loader(const Start& start);
 Options start_by_u_boot(const Start& start);
 
-// A start by U-Boot's UEFI, after any other commands.
-struct UefiStart {
-    std::string image;
-    std::string command_line;
-    std::vector<std::string> other_files = {};
-    std::vector<std::string> commands = {};
-};
-
-Options start_by_u_boot_uefi(UefiStart start);
+// U-Boot runs these UEFI applications in turn, from a disk that also holds the other files. If the
+// last one returns, it turns the machine off.
+Options start_by_u_boot_uefi(const Files& applications, const std::string& command_line,
+                             Files others = {});

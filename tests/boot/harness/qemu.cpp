@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr char QEMU[] = "timeout --foreground 180 qemu-system-arm -nic none -display none"
+constexpr char QEMU[] = "timeout --foreground 120 qemu-system-arm -nic none -display none"
                         " -monitor none -serial stdio -semihosting -no-reboot";
 constexpr int TIMED_OUT = 124;
 

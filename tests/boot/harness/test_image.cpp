@@ -38,11 +38,3 @@ TestImage pack_test_kernel(uint32_t size) {
 Bytes arm_program(const std::string& name) {
     return must(read_file(CROSS_DIR "/tests/boot/" + name + ".bin"));
 }
-
-Bytes noise(size_t size) {
-    std::mt19937 random;
-    Bytes bytes(size);
-    for (uint8_t& byte : bytes)
-        byte = static_cast<uint8_t>(random());
-    return bytes;
-}

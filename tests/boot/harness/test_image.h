@@ -16,6 +16,3 @@ TestImage pack_test_kernel(uint32_t size = SMALL_KERNEL_SIZE);
 
 // One of the flat files that the cross build makes of kernel/ and launchers/.
 Bytes arm_program(const std::string& name);
-
-// The same bytes every time, without a pattern.
-Bytes noise(size_t size);

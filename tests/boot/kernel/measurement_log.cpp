@@ -39,7 +39,7 @@ Event read_event(uint32_t log, uint32_t start) {
 void inspect_measurement_log(const MemoryMap& map, uint32_t table) {
     const uint32_t size = read(table);
     const uint32_t log = table + 9;
-    require(has_type(map, table, 12 + size, MemoryType::loader_data),
+    require(has_type(map, table, 12 + size, RegionType::loader_data),
             "the log lies in loader data");
     require(read<uint8_t>(table + 8) == 2 &&
                 memcmp(pointer_to(log + 32), "Spec ID Event03", 16) == 0,

@@ -1,5 +1,5 @@
-// Reading the records that the kernel is handed. It goes by their published offsets and shares no
-// declaration with the stub, so a mistake in one of those cannot hide here.
+// Reading the records that the kernel is handed. It goes by their published offsets and not by the
+// stub's declarations of them, so a mistake in one of those cannot hide here.
 #pragma once
 
 #include "lib/address.h"

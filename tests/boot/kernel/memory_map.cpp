@@ -10,7 +10,7 @@ constexpr uint32_t PAGE_SIZE = 0x1000;
 constexpr uint32_t RUNTIME_MAP_ORIGIN = 0x20000000;
 
 struct Region {
-    MemoryType type;
+    RegionType type;
     uint64_t start;
     uint64_t virtual_start;
     uint64_t size;
@@ -23,7 +23,7 @@ uint32_t region_count(const MemoryMap& map) {
 
 Region region_at(const MemoryMap& map, uint32_t index) {
     const uint32_t descriptor = map.address + index * map.stride;
-    return {.type = read<MemoryType>(descriptor),
+    return {.type = read<RegionType>(descriptor),
             .start = read<uint64_t>(descriptor + 8),
             .virtual_start = read<uint64_t>(descriptor + 16),
             .size = read<uint64_t>(descriptor + 24) * PAGE_SIZE,
@@ -52,7 +52,7 @@ void inspect_virtual_addresses(const MemoryMap& map) {
         report("runtime map", "packed from ", Hex{RUNTIME_MAP_ORIGIN});
 }
 
-bool page_has_type(const MemoryMap& map, uint32_t page, MemoryType type) {
+bool page_has_type(const MemoryMap& map, uint32_t page, RegionType type) {
     for (uint32_t index = 0; index < region_count(map); ++index) {
         const Region region = region_at(map, index);
         if (page - region.start < region.size) return region.type == type;
@@ -71,13 +71,13 @@ MemoryMap inspect_memory_map(const void* tree) {
     require(map.stride >= 40 && map.size % map.stride == 0, "the map holds whole descriptors");
     report("memory map", region_count(map), " descriptors of ", map.stride, " bytes");
 
-    require(has_type(map, map.address, map.size, MemoryType::loader_data),
+    require(has_type(map, map.address, map.size, RegionType::loader_data),
             "the map lies in loader data");
     inspect_virtual_addresses(map);
     return map;
 }
 
-bool has_type(const MemoryMap& map, uint32_t address, uint32_t size, MemoryType type) {
+bool has_type(const MemoryMap& map, uint32_t address, uint32_t size, RegionType type) {
     for (uint32_t page = round_down(address, PAGE_SIZE); page < address + size; page += PAGE_SIZE)
         if (!page_has_type(map, page, type)) return false;
     return true;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-enum class MemoryType : uint32_t {
+enum class RegionType : uint32_t {
     loader_data = 2,
     runtime_services_data = 6,
     acpi_reclaim = 9,
@@ -19,7 +19,7 @@ struct MemoryMap {
 MemoryMap inspect_memory_map(const void* tree);
 
 // Whether the map gives every byte of a range that type.
-bool has_type(const MemoryMap& map, uint32_t address, uint32_t size, MemoryType type);
+bool has_type(const MemoryMap& map, uint32_t address, uint32_t size, RegionType type);
 
 // Where a virtual address of the runtime services lies in memory. It has to be one.
 uint32_t physical_address(const MemoryMap& map, uint32_t virtual_address);

@@ -3,26 +3,15 @@
 #include "tests/boot/kernel/memory.h"
 #include "tests/boot/kernel/report.h"
 #include "tests/boot/kernel/uefi.h"
+#include "uefi/firmware/types.h"
 
 namespace {
 
-struct Guid {
-    uint32_t first;
-    uint16_t second;
-    uint16_t third;
-    uint8_t rest[8];
-};
-
-constexpr Guid PROCESSOR_SNAPSHOT = {
-    0xef79e4aa, 0x3c3d, 0x4989, {0xb9, 0x02, 0x07, 0xa9, 0x43, 0xe5, 0x50, 0xd2}};
-constexpr Guid RESERVED_RANGES = {
-    0x888eb0c6, 0x8ede, 0x4ff5, {0xa8, 0xf0, 0x9a, 0xee, 0x5c, 0xb9, 0x77, 0xc2}};
-constexpr Guid DISPLAY_INFO = {
-    0xe03fc20a, 0x85dc, 0x406e, {0xb9, 0x0e, 0x4a, 0xb5, 0x02, 0x37, 0x1d, 0x95}};
-constexpr Guid BOOT_ENTROPY = {
-    0x1ce1e5bc, 0x7ceb, 0x42f2, {0x81, 0xe5, 0x8a, 0xad, 0xf1, 0x80, 0xf5, 0x7b}};
-constexpr Guid MEASUREMENT_LOG = {
-    0xb7799cb0, 0xeca2, 0x4943, {0x96, 0x67, 0x1f, 0xae, 0x07, 0xb7, 0x47, 0xfa}};
+constexpr Guid PROCESSOR_SNAPSHOT = make_guid("ef79e4aa-3c3d-4989-b902-07a943e550d2");
+constexpr Guid RESERVED_RANGES = make_guid("888eb0c6-8ede-4ff5-a8f0-9aee5cb977c2");
+constexpr Guid DISPLAY_INFO = make_guid("e03fc20a-85dc-406e-b90e-4ab502371d95");
+constexpr Guid BOOT_ENTROPY = make_guid("1ce1e5bc-7ceb-42f2-81e5-8aadf180f57b");
+constexpr Guid MEASUREMENT_LOG = make_guid("b7799cb0-eca2-4943-9667-1fae07b747fa");
 
 // The table's address, or 0.
 uint32_t find_table(const MemoryMap& map, uint32_t system_table, const Guid& guid) {
@@ -41,14 +30,14 @@ void inspect_processor_state(const char* moment, uint32_t state) {
 }
 
 void inspect_snapshot(const MemoryMap& map, uint32_t table) {
-    require(table != 0 && has_type(map, table, 16, MemoryType::loader_data),
+    require(table != 0 && has_type(map, table, 16, RegionType::loader_data),
             "there is a processor snapshot, in loader data");
     inspect_processor_state("stub entered in", table);
     inspect_processor_state("stub left in", table + 8);
 }
 
 void inspect_reserved_ranges(const MemoryMap& map, uint32_t table) {
-    require(table != 0 && has_type(map, table, 16, MemoryType::loader_data),
+    require(table != 0 && has_type(map, table, 16, RegionType::loader_data),
             "there is a reserved-ranges table, in loader data");
     require(read<uint64_t>(table) == 0 && read<uint64_t>(table + 8) == 0, "no range is reserved");
     report("reserved ranges", "empty");
@@ -58,7 +47,7 @@ void inspect_display(const MemoryMap& map, uint32_t table) {
     const auto byte = [=](uint32_t offset) -> uint32_t { return read<uint8_t>(table + offset); };
     const auto half = [=](uint32_t offset) -> uint32_t { return read<uint16_t>(table + offset); };
 
-    require(has_type(map, table, 64, MemoryType::runtime_services_data),
+    require(has_type(map, table, 64, RegionType::runtime_services_data),
             "the display table lies in runtime data");
     require(byte(0x0f) == 0x70 && half(0x32) == 1 && read(table + 0x36) == 1,
             "the display is a frame buffer below 4 GiB that the firmware has set up");
@@ -73,7 +62,7 @@ void inspect_display(const MemoryMap& map, uint32_t table) {
 
 void inspect_seed(const MemoryMap& map, uint32_t table) {
     const uint32_t size = read(table);
-    require(has_type(map, table, 4 + size, MemoryType::acpi_reclaim),
+    require(has_type(map, table, 4 + size, RegionType::acpi_reclaim),
             "the seed lies in ACPI reclaim memory");
     report("seed", bytes_at(table + 4, size));
 }

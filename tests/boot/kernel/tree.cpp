@@ -25,7 +25,8 @@ const fdt32_t* find_chosen(const void* tree, const char* name, int* size) {
 
 void inspect_tree(const void* tree) {
     require(address_of(tree) % 8 == 0 && fdt_magic(tree) == FDT_MAGIC, "r2 is a device tree");
-    report_text(tree, "/", "compatible");
+    report("tree", fdt_totalsize(tree), " bytes");
+    report_text(tree, "/", "test-label");
     report_text(tree, "/chosen", "bootargs");
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-// Checks the header, and reports which tree this is and its command line.
+// Reports its size, its command line, and the "test-label" by which a test knows a tree of its own.
 void inspect_tree(const void* tree);
 
 bool has_chosen(const void* tree, const char* name);

@@ -18,14 +18,14 @@ void check_tree(const MemoryMap& map, const void* tree) {
     require(fdt_totalsize(tree) == fdt_off_dt_strings(tree) + fdt_size_dt_strings(tree),
             "the tree is packed");
     require(fdt_num_mem_rsv(tree) == 0, "the tree reserves no memory");
-    require(has_type(map, address_of(tree), fdt_totalsize(tree), MemoryType::loader_data),
+    require(has_type(map, address_of(tree), fdt_totalsize(tree), RegionType::loader_data),
             "the tree lies in loader data");
 }
 
 void inspect_reservation(const MemoryMap& map, uint32_t kernel_address) {
     const uint32_t start = kernel_address - 0x5000;
     const uint32_t size = 32 << 20;
-    require(has_type(map, start, size, MemoryType::loader_data),
+    require(has_type(map, start, size, RegionType::loader_data),
             "32 MiB around the kernel are loader data");
     report("reservation", Hex{start}, " to ", Hex{start + size});
 }
@@ -34,7 +34,7 @@ void inspect_ram_disk(const MemoryMap& map, const void* tree) {
     if (!has_chosen(tree, "varnox,initrd-start") && !has_chosen(tree, "varnox,initrd-end")) return;
     const uint32_t start = chosen_number(tree, "varnox,initrd-start", 2);
     const uint32_t size = chosen_number(tree, "varnox,initrd-end", 2) - start;
-    require(has_type(map, start, size, MemoryType::loader_data),
+    require(has_type(map, start, size, RegionType::loader_data),
             "the RAM disk lies in loader data");
     report("RAM disk", size, " bytes, checksum ", Hex{checksum(bytes_at(start, size))});
 }
