@@ -15,13 +15,18 @@ BENCH_KERNEL := build/armel/cpp-12/usr/lib/gcc/*/12/cc1 21578444
 
 .NOTPARALLEL:
 .SILENT:
-.PHONY: all help test fuzz bench format check-format lint clean cross
+.PHONY: all help run test fuzz bench format check-format lint clean cross
 
 all: cross ## Build the packer, build/varnox-pack
 	cmake --build build --target varnox-pack
 
 help: ## Show this list
 	sed -n 's/^\([a-z-]*\):.*## /\1:/p' Makefile | awk -F: '{ printf "make %-13s %s\n", $$1, $$2 }'
+
+run: cross ## Boot the test kernel in QEMU, from a boot loader and from UEFI
+	tools/install-packages $(RUN_PACKAGES)
+	cmake --build build --target boot_both_ways
+	build/tests/boot/boot_both_ways
 
 test: cross ## Run all tests
 	tools/install-packages $(TEST_PACKAGES)
