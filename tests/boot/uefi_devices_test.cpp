@@ -21,9 +21,11 @@ TEST(Graphics, RequestChangesTheMode) {
     EXPECT_GE(report["frame buffer"], hex(VIRT_RAM));
 }
 
-// Nobody presses a key, so this also waits out the firmware's timer.
+// Nobody presses a key, so this also waits out the firmware's timer. On the host's clock that wait
+// can stall when the host is busy, so this machine counts its time in instructions.
 TEST(Graphics, ListShowsTheModesAndChangesNone) {
-    Outputs outputs = boot_edk2_with(FRAME_BUFFER, "video=efifb:list");
+    Outputs outputs =
+        boot_edk2_with(Options(FRAME_BUFFER) + " -icount shift=0,sleep=off", "video=efifb:list");
     EXPECT_TRUE(console_shows(outputs, "Available graphics modes are 0-2\n"
                                        "  * = current mode\n"
                                        "  - = unusable mode\n"
