@@ -40,8 +40,8 @@ add_image_code(wrapper OPTIONS -march=armv4 -Os SOURCES
     wrapper/console.cpp
     wrapper/halt.cpp
     wrapper/heap.cpp
-    wrapper/ram_base.cpp
     wrapper/unpack.cpp)
+add_image_code(ram_base OPTIONS -march=armv4 -Os SOURCES wrapper/ram_base.cpp)
 add_image_code(freestanding OPTIONS -march=armv4 -Os SOURCES
     lib/cpu.S lib/division.cpp lib/stack_guard.S lib/string.cpp)
 add_image_code(xz OPTIONS -march=armv4 -O2 SOURCES ${XZ_SOURCES})
@@ -54,7 +54,7 @@ add_image_code(uefi SOURCES ${UEFI_SOURCES}
         -fno-zero-initialized-in-bss)
 set_target_properties(uefi PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
 
-set(image_code wrapper freestanding xz uefi)
+set(image_code wrapper ram_base freestanding xz uefi)
 list(TRANSFORM image_code REPLACE ".+" "$<TARGET_OBJECTS:\\0>" OUTPUT_VARIABLE image_objects)
 add_custom_command(OUTPUT varnox.o
     COMMAND ${CMAKE_LINKER} --relocatable -z noexecstack -o varnox.o
@@ -75,7 +75,8 @@ file(WRITE ${PROJECT_BINARY_DIR}/payload.xz "none")
 add_custom_command(OUTPUT varnox.elf
     COMMAND ${CMAKE_LINKER} --defsym=kernel_size=0 --defsym=kernel_zero_fill_size=0
         @link.options --emit-relocs -o varnox.elf
-    COMMAND ${PROJECT_SOURCE_DIR}/tools/check-relocations varnox.elf $<TARGET_OBJECTS:uefi>
+    COMMAND ${PROJECT_SOURCE_DIR}/tools/check-relocations varnox.elf
+        $<TARGET_OBJECTS:uefi> $<TARGET_OBJECTS:ram_base>
     DEPENDS varnox.o varnox.ld ${PROJECT_BINARY_DIR}/link.options tools/check-relocations
     COMMAND_EXPAND_LISTS)
 add_custom_target(image ALL DEPENDS varnox.elf)
