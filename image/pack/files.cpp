@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include <sys/param.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +14,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Each of these returns 0 or an errno value.
+// Those of an earlier file, or else those of a new one.
+mode_t permissions_for(const fs::path& target) {
+    struct stat earlier {};
+    if (stat(target.c_str(), &earlier) == 0) return earlier.st_mode & ACCESSPERMS;
 
+    const mode_t mask = umask(0);
+    umask(mask);
+    return DEFFILEMODE & ~mask;
+}
+
+// Like each function here that returns an int, this returns 0 or an errno value.
 int write_and_close(FILE* file, ByteView bytes) {
     if (file == nullptr) return errno;
     const bool written = bytes.empty() || fwrite(bytes.data(), bytes.size(), 1, file) == 1;
@@ -28,9 +38,7 @@ int replace(const fs::path& target, ByteView bytes) {
     if (descriptor < 0) return errno;
 
     // mkstemp keeps a file private. File systems without permissions refuse this, harmlessly.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(descriptor, DEFFILEMODE & ~mask);
+    fchmod(descriptor, permissions_for(target));
 
     int reason = write_and_close(fdopen(descriptor, "wb"), bytes);
     if (reason == 0 && rename(draft.c_str(), target.c_str()) != 0) reason = errno;
@@ -40,9 +48,11 @@ int replace(const fs::path& target, ByteView bytes) {
 
 // The file that a symbolic link names is replaced, not the link.
 fs::path resolve(const std::string& path) {
-    std::error_code error;
-    const fs::path resolved = fs::weakly_canonical(fs::absolute(path, error), error);
-    return error ? fs::path(path) : resolved;
+    std::error_code ignored;
+    fs::path target = fs::absolute(path, ignored);
+    for (int links = 0; links < MAXSYMLINKS && fs::is_symlink(target, ignored); ++links)
+        target = target.parent_path() / fs::read_symlink(target, ignored);
+    return target;
 }
 
 // A device or a pipe is written to, and must never be replaced.

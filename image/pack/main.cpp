@@ -71,9 +71,10 @@ Outcome parse_arguments(int count, char** arguments, Request& request) {
         case ':':
             return failure(word + " needs a value");
         default:
-            return failure("unknown option '" +
-                           (optopt == 0 ? word : std::string{'-', static_cast<char>(optopt)}) +
-                           "'");
+            return failure(
+                "unknown option '" +
+                (word.starts_with("--") ? word : std::string{'-', static_cast<char>(optopt)}) +
+                "'");
         }
     }
 

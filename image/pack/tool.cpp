@@ -59,12 +59,14 @@ Outcome run_in(const std::string& folder, const std::vector<std::string>& comman
 
 Outcome run_tool(const std::vector<std::string>& command, const std::vector<ToolInput>& inputs,
                  const std::string& output) {
-    std::error_code error;
-    std::string folder = std::filesystem::temp_directory_path(error) / "varnox-pack.XXXXXX";
-    if (error) return failure("cannot find a temporary folder: " + error.message());
-    if (mkdtemp(folder.data()) == nullptr) return system_failure("create", folder, errno);
+    const char* parent = getenv("TMPDIR");
+    if (parent == nullptr || *parent == '\0') parent = "/tmp";
+    std::string folder = std::string(parent) + "/varnox-pack.XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr)
+        return system_failure("create a folder in", parent, errno);
 
     Outcome outcome = run_in(folder + '/', command, inputs, output);
-    std::filesystem::remove_all(folder, error);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     return outcome;
 }

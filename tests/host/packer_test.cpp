@@ -145,7 +145,7 @@ TEST(Packer, GivesTheSameBytesFromAnywhere) {
     EXPECT_EQ(read_scratch("first"), read_scratch("second"));
 
     // A link and a pipe are written through, not replaced.
-    must_run("touch third && ln -s third link && " + PACK + " kernel --zero-fill 4096 -o link");
+    must_run("ln -s third link && " + PACK + " kernel --zero-fill 4096 -o link");
     must_run(PACK + " kernel --zero-fill 4096 -o /dev/stdout | cmp - first && cmp third first");
 }
 
