@@ -7,7 +7,7 @@ constexpr uint8_t DISPLAY_TYPE_FIRMWARE_FRAMEBUFFER = 0x70;
 constexpr uint32_t DISPLAY_CAP_FIRMWARE_SET = 1 << 0;
 constexpr uint32_t DISPLAY_CAP_HIGH_BASE = 1 << 1;
 
-struct [[gnu::packed]] DisplayInfo {
+struct [[gnu::packed, gnu::aligned(4)]] DisplayInfo {
     uint8_t zero_0[15];
     uint8_t display_type;
     uint8_t zero_1[2];
