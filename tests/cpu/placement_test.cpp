@@ -89,7 +89,7 @@ TEST(Placement, NearTheTopOfMemory) {
 
 // Only the size word is large here, so the boot goes no further than the start of the unpacking.
 TEST(Placement, CopiesItselfPastALargeKernel) {
-    const Image image = link_around(must(compress_kernel(make_kernel(4))), {}, 0x0149'42ff);
+    const Image image = link_around(must(compress_kernel(Bytes(4))), {}, 0x0149'42ff);
     for (const uint32_t ram_base : {RAM_BASE, 0xf000'0000}) {
         SCOPED_TRACE("RAM at " + hex(ram_base));
         Board board({.image = image, .address = ram_base + MIB});

@@ -3,8 +3,7 @@
 
 #include "image/pack/compress.h"
 #include "tests/support/support.h"
-
-#include <lzma.h>
+#include "tests/support/xz_streams.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ TEST(Unpack, SaysWhatItDoes) {
 
 // A stream is a whole number of words, so only bytes behind it can move the size word.
 TEST(Unpack, ReadsTheSizeWordAtEachAlignment) {
-    const Bytes kernel = make_kernel(KERNEL_SIZE);
+    const Bytes kernel = sample_data(KERNEL_SIZE);
     Bytes stream = must(compress_kernel(kernel));
     for (int padding = 0; padding < 4; ++padding, stream.push_back(0xff)) {
         const Image image = link_around(stream, kernel, KERNEL_SIZE);
@@ -53,8 +52,8 @@ TEST(Unpack, ReadsTheSizeWordAtEachAlignment) {
 
 // The stream starts wherever the read-only data ends, so any change to the code may move it.
 TEST(Unpack, ReadsTheStreamAtEachAlignment) {
-    const Bytes compressible = make_kernel(BULK_KERNEL_SIZE);
-    const Bytes only_stored = must(compress_kernel(make_kernel(KERNEL_SIZE)));
+    const Bytes compressible = sample_data(BULK_KERNEL_SIZE);
+    const Bytes only_stored = noise(KERNEL_SIZE);
     for (const Bytes& kernel : {compressible, only_stored}) {
         const Bytes stream = must(compress_kernel(kernel));
         const Range output{DESTINATION, static_cast<uint32_t>(kernel.size())};
@@ -73,7 +72,7 @@ TEST(Unpack, ReadsTheStreamAtEachAlignment) {
 }
 
 TEST(Unpack, HaltsOnADamagedPayload) {
-    const Bytes kernel = make_kernel(KERNEL_SIZE);
+    const Bytes kernel = sample_data(KERNEL_SIZE);
     const Bytes good = must(compress_kernel(kernel));
     const auto flipped_at = [&](size_t offset) {
         Bytes stream = good;

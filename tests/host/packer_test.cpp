@@ -2,6 +2,7 @@
 #include "image/pack/files.h"
 #include "image/pack/link.h"
 #include "tests/support/support.h"
+#include "tests/support/xz_streams.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,13 +13,6 @@
 namespace {
 
 const std::string PACK = quoted_word(PACKER);
-
-Bytes make_kernel(size_t size) {
-    Bytes kernel(size);
-    for (size_t index = 0; index < size; ++index)
-        kernel[index] = static_cast<uint8_t>(index * index >> 7);
-    return kernel;
-}
 
 Bytes read_scratch(const std::string& name) {
     return must(read_file(scratch_path(name)));
@@ -50,7 +44,7 @@ uint32_t data_offset(const Bytes& image) {
 }
 
 TEST(Packer, WritesEveryFieldOfTheHeaders) {
-    write_scratch("kernel", make_kernel(70'000));
+    write_scratch("kernel", sample_data(70'000));
     EXPECT_EQ(must_run(PACK + " kernel -o image --zero-fill 0x38F68"), "");
     const Bytes image = read_scratch("image");
 
@@ -99,7 +93,7 @@ TEST(Packer, WritesEveryFieldOfTheHeaders) {
 }
 
 TEST(Packer, StoresTheKernelAsOneFilteredBlockAndItsSize) {
-    const Bytes kernel = make_kernel(300'001);
+    const Bytes kernel = sample_data(300'001);
     write_scratch("kernel", kernel);
     must_run(PACK + " kernel -o image");
     const Bytes image = read_scratch("image");
@@ -138,7 +132,7 @@ TEST(Packer, StartsDataOnThePageBoundaryBehindTheSizeWord) {
 }
 
 TEST(Packer, GivesTheSameBytesFromAnywhere) {
-    write_scratch("kernel", make_kernel(5000));
+    write_scratch("kernel", sample_data(5000));
     must_run(PACK + " kernel -o first --zero-fill 4096");
     must_run("mkdir 'other place' && cd 'other place' && cp " + PACK + " copy &&" +
              " TMPDIR=$PWD ./copy --zero-fill=0x1000 -o ../second ../kernel && test $(ls) = copy");
@@ -150,12 +144,12 @@ TEST(Packer, GivesTheSameBytesFromAnywhere) {
 }
 
 TEST(Packer, AcceptsAKernelAtTheLimit) {
-    write_scratch("kernel", make_kernel(0x1000));
+    write_scratch("kernel", sample_data(0x1000));
     EXPECT_EQ(run_command(PACK + " kernel -o image --zero-fill 0x1FFA000").status, 0);
 }
 
 TEST(Packer, ShowsProgressOnATerminalAndHelpOnRequest) {
-    write_scratch("kernel", make_kernel(300'000));
+    write_scratch("kernel", sample_data(300'000));
     const std::string screen =
         must_run("script --quiet --return --command " + quoted_word(PACK + " kernel -o image"));
     EXPECT_NE(screen.find(" 43%"), std::string::npos) << screen;
@@ -165,7 +159,7 @@ TEST(Packer, ShowsProgressOnATerminalAndHelpOnRequest) {
 }
 
 TEST(Packer, FailsWithOneLineAndLeavesTheEarlierImage) {
-    write_scratch("kernel", make_kernel(0x1000));
+    write_scratch("kernel", sample_data(0x1000));
     write_scratch("empty", "");
     must_run("mkdir folder broken mute && ln -s /bin/true mute/arm-none-eabi-ld");
     write_scratch("broken/arm-none-eabi-ld", "#!/bin/sh\necho 'no good'; echo 'at all'; exit 1\n");

@@ -28,6 +28,12 @@ Bytes must(Outcome outcome) {
     return std::move(outcome.bytes);
 }
 
+std::string hex(uint32_t number) {
+    char text[sizeof "0x12345678"];
+    snprintf(text, sizeof text, "0x%08x", number);
+    return text;
+}
+
 std::string scratch_path(const std::string& name) {
     return scratch_folder() + '/' + name;
 }

@@ -8,6 +8,9 @@
 // The bytes of an outcome. A failure throws, which fails the test with its reason.
 Bytes must(Outcome outcome);
 
+// "0x" and eight digits.
+std::string hex(uint32_t number);
+
 // A path in a folder that is this test program's alone and goes away with it.
 std::string scratch_path(const std::string& name);
 

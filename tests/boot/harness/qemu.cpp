@@ -57,12 +57,6 @@ bool console_shows(const Outputs& outputs, const std::string& lines) {
     return ('\n' + outputs.console).find('\n' + lines + '\n') != std::string::npos;
 }
 
-std::string hex(uint32_t number) {
-    char text[sizeof "0x12345678"];
-    snprintf(text, sizeof text, "0x%08x", number);
-    return text;
-}
-
 std::string hex(ByteView bytes) {
     std::string text;
     for (const uint8_t byte : bytes)

@@ -23,6 +23,5 @@ Outputs boot(const TestImage& image, const Options& options);
 // Whether the console has these whole lines, one directly after the other.
 bool console_shows(const Outputs& outputs, const std::string& lines);
 
-// A number, and bytes, as the kernel's report spells them.
-std::string hex(uint32_t number);
+// Bytes as the kernel's report spells them.
 std::string hex(ByteView bytes);

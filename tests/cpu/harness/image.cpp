@@ -3,8 +3,8 @@
 #include "image/pack/compress.h"
 #include "image/pack/link.h"
 #include "tests/support/support.h"
+#include "tests/support/xz_streams.h"
 
-#include <random>
 #include <sstream>
 
 namespace {
@@ -48,28 +48,6 @@ uint32_t Image::heap_end() const {
     return stack_top() + 0x10000;
 }
 
-Bytes make_kernel(uint32_t size) {
-    constexpr uint8_t BRANCH_WITH_LINK = 0xeb;
-    std::minstd_rand random;
-    const auto mostly_small = [&] {
-        const size_t limit = random() % 4 == 0 ? 300 : 16;
-        return random() % limit;
-    };
-
-    Bytes kernel;
-    while (kernel.size() < size) {
-        const size_t distance = 1 + mostly_small();
-        if (distance <= kernel.size() && random() % 8 == 0) {
-            for (size_t length = 2 + mostly_small(); length != 0; --length)
-                kernel.push_back(kernel[kernel.size() - distance]);
-        } else {
-            kernel.push_back(random() % 8 == 0 ? BRANCH_WITH_LINK : static_cast<uint8_t>(random()));
-        }
-    }
-    kernel.resize(size);
-    return kernel;
-}
-
 Image link_around(ByteView stream, Bytes kernel, uint32_t kernel_size) {
     const Bytes elf = must(link_image(stream, kernel_size, 0));
     return {must(flatten_image(elf)), std::move(kernel), kernel_size, read_symbols(elf)};
@@ -78,7 +56,7 @@ Image link_around(ByteView stream, Bytes kernel, uint32_t kernel_size) {
 const Image& packed_image(uint32_t size) {
     static std::map<uint32_t, Image> images;
     if (!images.contains(size)) {
-        const Bytes kernel = make_kernel(size);
+        const Bytes kernel = sample_data(size);
         images[size] = link_around(must(compress_kernel(kernel)), kernel, size);
     }
     return images[size];

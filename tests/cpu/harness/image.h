@@ -26,11 +26,8 @@ struct Image {
     uint32_t heap_end() const;
 };
 
-// Bytes that give the decoder literals, matches and branches to restore. They are never run.
-Bytes make_kernel(uint32_t size);
-
 // An image around any stream, whose size word may claim any size.
 Image link_around(ByteView stream, Bytes kernel, uint32_t kernel_size);
 
-// What the packer makes of make_kernel(size).
+// What the packer makes of sample_data(size).
 const Image& packed_image(uint32_t size = KERNEL_SIZE);

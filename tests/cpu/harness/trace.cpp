@@ -69,12 +69,6 @@ size_t position_of(const Trace& sequence, const Trace& trace) {
            trace.begin();
 }
 
-std::string hex(uint32_t value) {
-    std::ostringstream text;
-    text << "0x" << std::hex << value;
-    return text.str();
-}
-
 std::ostream& operator<<(std::ostream& stream, const Event& event) {
     const auto [kind, target, value] = event;
     if (kind == Event::ISB) return stream << "isb";

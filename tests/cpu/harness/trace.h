@@ -2,6 +2,7 @@
 #pragma once
 
 #include "tests/cpu/harness/registers.h"
+#include "tests/support/support.h"
 
 #include <ostream>
 #include <string>
@@ -41,7 +42,6 @@ Trace starting_at(Event first, const Trace& trace);
 // Where `sequence` first stands in the trace, or the trace's size.
 size_t position_of(const Trace& sequence, const Trace& trace);
 
-std::string hex(uint32_t value);
 std::ostream& operator<<(std::ostream& stream, const Event& event);
 
 // One event a line, which makes GoogleTest show a mismatch as a diff.
