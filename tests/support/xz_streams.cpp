@@ -103,17 +103,6 @@ Bytes sample_data(size_t size, uint32_t seed) {
     return data;
 }
 
-Bytes noise(size_t size) {
-    Bytes data(size);
-    std::ranges::generate(data, std::independent_bits_engine<std::mt19937, 8, uint8_t>());
-    return data;
-}
-
-Bytes operator+(Bytes left, const Bytes& right) {
-    left.insert(left.end(), right.begin(), right.end());
-    return left;
-}
-
 lzma_options_lzma lzma_options_of(const XzSettings& settings) {
     lzma_options_lzma options = {};
     lzma_lzma_preset(&options, LZMA_PRESET_DEFAULT);

@@ -1,18 +1,13 @@
 // XZ streams to try the decoder on: made by liblzma, and mapped so that a test can damage them.
 #pragma once
 
-#include "image/pack/outcome.h"
+#include "tests/support/bytes.h"
 
 #include <lzma.h>
 
 // Data for which an encoder needs every kind of symbol, with lengths and distances of every class,
 // and with BL instructions for the branch filter.
 Bytes sample_data(size_t size, uint32_t seed = 1);
-
-// Data that an encoder can only store.
-Bytes noise(size_t size);
-
-Bytes operator+(Bytes left, const Bytes& right);
 
 struct XzSettings {
     uint32_t lc = 2;

@@ -1,0 +1,138 @@
+// Leaving the boot services, and the virtual addresses of the runtime regions.
+#include "uefi/exit/exit.h"
+
+#include "tests/host/uefi/testing.h"
+#include "tests/support/support.h"
+
+namespace {
+
+using Addresses = std::vector<uint64_t>;
+
+constexpr uint64_t KIB = 1024;
+
+Addresses virtual_addresses(const MemoryMap& map) {
+    Addresses addresses;
+    for (const MemoryDescriptor& descriptor : map) {
+        if ((descriptor.Attribute & EFI_MEMORY_RUNTIME) != 0)
+            addresses.push_back(descriptor.VirtualStart);
+        else
+            EXPECT_EQ(descriptor.VirtualStart, 0);
+    }
+    return addresses;
+}
+
+// What SetVirtualAddressMap was given, if it took it.
+std::optional<Addresses> installed_addresses(const Firmware& firmware) {
+    if (!firmware.virtual_map) return std::nullopt;
+    const Addresses addresses = virtual_addresses(*firmware.virtual_map);
+    EXPECT_EQ(addresses.size(), firmware.virtual_map->size());
+    return addresses;
+}
+
+TEST(RuntimeMap, FollowsTheOptionsAndTheFirmwaresProperties) {
+    const MemoryMap memory = {
+        runtime_region(0x7000'0000, 2 * MIB), runtime_region(0x7100'1000, 12 * KIB),
+        free_region(0x4000'0000, 64 * MIB),   runtime_region(0x7201'0000, 4 * KIB),
+        runtime_region(0x7300'2000, 3 * MIB), runtime_region(0x1'0000'0000, 2 * MIB),
+        runtime_region(0x7400'0000, 4 * KIB), runtime_region(0x7500'0000, 2044 * KIB),
+    };
+    const Addresses physical = {0x7000'0000,   0x7100'1000, 0x7201'0000, 0x7300'2000,
+                                0x1'0000'0000, 0x7400'0000, 0x7500'0000};
+    const Addresses packed = {0x2000'0000, 0x2020'1000, 0x2021'0000, 0x2022'2000,
+                              0x2060'0000, 0x2080'0000, 0x2081'0000};
+    const struct {
+        const char* what;
+        Machine machine;
+        Addresses addresses;
+        bool is_installed;
+    } cases[] = {
+        {"by default", {}, packed, true},
+        {"without padding", {.descriptor_size = 40}, packed, true},
+        {"code and data kept together", {.tables = {properties_table(1)}}, physical, true},
+        {"other protections", {.tables = {properties_table(~uint64_t{1})}}, packed, true},
+        {"supported", {.tables = {runtime_properties_table(0x80)}}, packed, true},
+        {"unsupported", {.tables = {runtime_properties_table(0x3f7f)}}, physical, false},
+        {"unwanted",
+         {.load_options = u"efi=novamap", .tables = {runtime_properties_table(0x3fff)}},
+         physical,
+         false},
+        {"refused", {.faults = {{"SetVirtualAddressMap"}}}, Addresses(7), false},
+    };
+    for (auto [what, machine, addresses, is_installed] : cases) {
+        SCOPED_TRACE(what);
+        machine.memory = memory;
+        Firmware firmware(machine);
+        EXPECT_EQ(virtual_addresses(boot(firmware).final_map), addresses);
+        EXPECT_EQ(installed_addresses(firmware),
+                  is_installed ? std::optional(addresses) : std::nullopt);
+    }
+}
+
+// From the first attempt on, up to the message that ends a failed one.
+Calls calls_of_the_exit(const Firmware& firmware) {
+    const auto first = std::find(firmware.calls.begin(), firmware.calls.end(), "ExitBootServices");
+    return {first, std::find(first, firmware.calls.end(), "OutputString")};
+}
+
+TEST(Exit, TakesTheMapAfreshForAStaleKey) {
+    Firmware firmware({.late_regions = {MemoryMap(8, runtime_region(0x7100'0000, 64 * KIB))}});
+    const Ending ending = boot(firmware);
+    EXPECT_EQ(calls_of_the_exit(firmware), (Calls{"ExitBootServices", "GetMemoryMap",
+                                                  "ExitBootServices", "SetVirtualAddressMap"}));
+
+    Addresses expected = {0x2000'1000, 0x2020'0000};
+    for (uint64_t index = 0; index < 8; ++index)
+        expected.push_back(0x2040'0000 + index * 64 * KIB);
+    EXPECT_EQ(virtual_addresses(ending.final_map), expected);
+    EXPECT_EQ(installed_addresses(firmware), expected);
+}
+
+TEST(Exit, IsTriedTwiceAtMost) {
+    const struct {
+        const char* what;
+        Machine machine;
+        Calls calls;
+    } cases[] = {
+        {"stale again",
+         {.late_regions = {{}, {}}},
+         {"ExitBootServices", "GetMemoryMap", "ExitBootServices"}},
+        {"the map outgrows its buffer",
+         {.late_regions = {MemoryMap(30, free_region(0, MIB))}},
+         {"ExitBootServices", "GetMemoryMap"}},
+        {"another failure", {.faults = {{"ExitBootServices"}}}, {"ExitBootServices"}},
+    };
+    for (const auto& [what, machine, calls] : cases) {
+        SCOPED_TRACE(what);
+        Firmware firmware(machine);
+        EXPECT_EQ(boot(firmware).status, Status::load_error);
+        EXPECT_EQ(calls_of_the_exit(firmware), calls);
+    }
+}
+
+TEST(Exit, NeverWritesPastTheRuntimeMap) {
+    constexpr uint32_t CAPACITY = 2 * 48;
+    const std::pair<size_t, Status> cases[] = {
+        {0, Status::success}, {2, Status::success}, {3, Status::load_error}};
+    for (const auto& [regions, status] : cases) {
+        SCOPED_TRACE(regions);
+        Firmware firmware({.memory = MemoryMap(regions, runtime_region(0, MIB))});
+        Bytes tree = compile_tree(R"(/ { chosen {
+            varnox,uefi-mmap-start = <0 0>;   varnox,uefi-mmap-size = <0>;
+            varnox,uefi-mmap-desc-size = <0>; varnox,uefi-mmap-desc-ver = <0>; }; };)");
+        Bytes runtime_map(CAPACITY);
+        uint32_t count = 0;
+        FinalMapContext context = {reinterpret_cast<MemoryDescriptor*>(runtime_map.data()), &count,
+                                   tree.data(), CAPACITY};
+
+        MemoryDescriptor* map = nullptr;
+        uint32_t size = 0, stride = 0, version = 0, key = 0, buffer_size = 0;
+        EXPECT_EQ(exit_boot_services_with_map(firmware.image,
+                                              {&map, &size, &stride, &version, &key, &buffer_size},
+                                              &context, record_final_memory_map),
+                  status);
+        EXPECT_EQ(firmware.has_exited, !failed(status));
+        EXPECT_EQ(firmware.held(), failed(status) ? Names{} : Names{"map"});
+    }
+}
+
+} // namespace

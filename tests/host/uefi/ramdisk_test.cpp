@@ -1,0 +1,53 @@
+#include "tests/host/uefi/testing.h"
+
+namespace {
+
+const Bytes RAMDISK = noise(5000);
+
+TEST(Ramdisk, LiesWithin512MiBOfTheKernel) {
+    const MemoryDescriptor other_memory = free_region(0x4000'0000, 768 * MIB);
+    const std::pair<uint32_t, std::string> cases[] = {
+        {0x3000'0000, "0x4fffffff"}, {0x3020'0000, "0x4fffffff"},
+        {0xdfc0'0000, "0xffbfffff"}, {0xe000'0000, "0xffffffff"}, // from here on the sum would wrap
+        {0xf000'0000, "0xffffffff"},
+    };
+    for (const auto& [base, highest] : cases) {
+        SCOPED_TRACE(base);
+        Firmware firmware(
+            {.memory = {free_region(base, 34 * MIB), other_memory}, .ramdisk = RAMDISK});
+        const Ending ending = boot(firmware);
+        EXPECT_EQ(ending.destination, base + 0x8000);
+        EXPECT_EQ(firmware.calls_to({"AllocatePages 2 "}),
+                  Calls{"AllocatePages 2 up to " + highest});
+        EXPECT_EQ(firmware.complaints(), "");
+    }
+}
+
+TEST(Ramdisk, IsMissedOnlyIfItWasOffered) {
+    const auto not_found_by = [](const std::string& call) {
+        return Machine{.ramdisk = RAMDISK, .faults = {{call, Status::not_found}}};
+    };
+    const struct {
+        const char* what;
+        Machine machine;
+        bool is_missed;
+    } cases[] = {
+        {"no device", {}, false},
+        {"no protocol", not_found_by("HandleProtocol load file"), false},
+        {"not wanted", {.load_options = u"noinitrd", .ramdisk = RAMDISK}, false},
+        {"empty", {.ramdisk = Bytes{}}, true},
+        {"no file", not_found_by("LoadFile"), true},
+        {"no memory", not_found_by("AllocatePages 2 "), true},
+    };
+    for (const auto& [what, machine, is_missed] : cases) {
+        SCOPED_TRACE(what);
+        Firmware firmware(machine);
+        const Ending ending = boot(firmware);
+        EXPECT_EQ(ending.status, Status::success);
+        EXPECT_FALSE(property(ending.tree, "/chosen", "varnox,initrd-start"));
+        EXPECT_FALSE(property(ending.tree, "/chosen", "varnox,initrd-end"));
+        EXPECT_EQ(firmware.complaints(), is_missed ? "ERROR: Failed to load initrd!\n" : "");
+    }
+}
+
+} // namespace
