@@ -1,17 +1,11 @@
-// Writes the XZ fuzzer's first inputs into a folder.
-#include "image/pack/files.h"
+#include "tests/fuzz/seeds.h"
 #include "tests/fuzz/xz_input.h"
-#include "tests/support/support.h"
 #include "tests/support/xz_streams.h"
 
-#include <cstdio>
-#include <stdexcept>
-
-int main(int argc, char** argv) try {
-    if (argc != 2) throw std::runtime_error("usage: xz_seeds FOLDER");
+std::vector<Bytes> make_seeds() {
     const Bytes sample = sample_data(600);
     const Bytes as_stream = {0};
-    const Bytes seeds[] = {
+    return {
         as_stream + encode_xz({}),
         as_stream + encode_xz(noise(40)),
         as_stream + encode_xz(sample),
@@ -25,9 +19,4 @@ int main(int argc, char** argv) try {
         Bytes{ENCODE_FIRST, 3, 2} + sample,
         Bytes{ENCODE_FIRST, 0, 4} + noise(50) + Bytes(4046) + noise(50), // at the dictionary's edge
     };
-    for (int number = 0; const Bytes& seed : seeds)
-        must(write_file(argv[1] + ("/seed-" + std::to_string(++number)), seed));
-} catch (const std::exception& error) {
-    fprintf(stderr, "%s\n", error.what());
-    return 1;
 }
