@@ -45,6 +45,8 @@ add_image_code(ram_base OPTIONS -march=armv4 -Os SOURCES wrapper/ram_base.cpp)
 add_image_code(freestanding OPTIONS -march=armv4 -Os SOURCES
     lib/cpu.S lib/division.cpp lib/stack_guard.S lib/string.cpp)
 add_image_code(xz OPTIONS -march=armv4 -O2 SOURCES ${XZ_SOURCES})
+
+# These two run once for a block or a chunk, so their size counts for more than their speed.
 set_source_files_properties(lib/xz/container.cpp lib/xz/lzma2.cpp PROPERTIES COMPILE_OPTIONS -Os)
 
 # The stub is compiled as one unit, which makes it a tenth smaller. Only what is marked

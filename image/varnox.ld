@@ -17,7 +17,7 @@ SECTIONS
         /* A self-copy leaves boot_entry behind, and the kernel may overwrite placement_check. */
         *(.text.entry)
 
-        /* What runs while the caches go off; uefi_stub_handoff cleans it as one range. */
+        /* uefi_stub_handoff cleans these as one range. */
         *(.text.cache_dispatch)
         *(.text.cache_disable)
         *(.text.cache_clean)
@@ -121,7 +121,8 @@ ASSERT(ABSOLUTE(payload_start) <= 0x10000, "everything before the payload has to
 #define TEXT(words) #words
 #define PRECEDES(first, second) ASSERT(first < second, TEXT(first has to lie before second))
 #define BETWEEN(first, routine, end) PRECEDES(first, routine) PRECEDES(routine, end)
-#define ALIGNED(code) ASSERT(ABSOLUTE(code) % 32 == 0, TEXT(code has to start on a 32-byte boundary))
+#define ALIGNED(code) \
+    ASSERT(ABSOLUTE(code) % 32 == 0, TEXT(code has to start on a 32-byte boundary))
 
 ASSERT(boot_entry == HEADERS_SIZE, "boot_entry has to follow the headers")
 PRECEDES(boot_entry, placement_check)
@@ -147,7 +148,7 @@ PRECEDES(hyp_exit_vector_table, jump_to_kernel)
 PRECEDES(jump_to_kernel, hyp_mmu_off_and_jump)
 PRECEDES(hyp_mmu_off_and_jump, uefi_stub_handoff)
 
-/* The first image finishes a self-copy and cleans it after the copy may have overwritten the rest. */
+/* The first image finishes a self-copy and cleans it, though the copy may overwrite the rest. */
 ASSERT(clean_routines_end - unpack_stage <= RELOCATION_CLEARANCE,
        "the clean routines end too far from unpack_stage: a self-copy could overwrite them")
 

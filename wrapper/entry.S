@@ -190,7 +190,7 @@ function jump_to_kernel
 
     code_group  enter_svc_mode
 
-@ Returns in SVC mode with IRQ and FIQ masked, and from HYP mode with asynchronous aborts masked too.
+@ Returns in SVC mode with IRQ and FIQ masked; from HYP mode, with asynchronous aborts masked too.
 @ Changes r0, r1 and the flags. No stack.
 function enter_svc_mode
     mrs         r0, cpsr

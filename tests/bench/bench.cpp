@@ -20,7 +20,7 @@ const std::string QEMU = "timeout 300 qemu-system-arm -M virt -cpu cortex-a15 -n
                          "-display none -semihosting -icount shift=0,sleep=off -m " +
                          std::to_string(BENCH_RAM_MIB);
 
-Bytes sample_data(const std::string& path, size_t limit) {
+Bytes read_with_probe(const std::string& path, size_t limit) {
     Bytes kernel = must(read_file(path, limit));
     const Bytes probe = must(read_file(CROSS_DIR "/tests/bench/probe.bin"));
     if (kernel.size() < probe.size()) throw std::runtime_error(path + " is too small to measure");
@@ -57,7 +57,7 @@ double measure(const char* name, const std::string& options, const Bytes& kernel
 }
 
 bool run(const std::string& path, size_t limit) {
-    const Bytes kernel = sample_data(path, limit);
+    const Bytes kernel = read_with_probe(path, limit);
     write_scratch("kernel", kernel);
     must_run(quoted_word(PACKER) + " kernel -o image");
     const Bytes image = must(read_file(scratch_path("image")));

@@ -1,6 +1,7 @@
 // The test kernel. It runs at any address on anything from ARMv4 up, tells what it was handed, and
 // ends QEMU with its verdict.
 #include "lib/cpu.h"
+#include "lib/stack_guard.h"
 #include "tests/boot/kernel/memory.h"
 #include "tests/boot/kernel/report.h"
 #include "tests/boot/kernel/tree.h"
@@ -8,10 +9,7 @@
 #include "tests/boot/protocol.h"
 #include "tests/boot/semihosting.h"
 
-extern "C" {
-extern const uint32_t kernel_size;
-void bind_stack_guard();
-}
+extern "C" const uint32_t kernel_size;
 
 namespace {
 
