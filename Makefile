@@ -4,8 +4,8 @@
 BUILD_PACKAGES := cmake ninja-build clang liblzma-dev \
                   gcc-arm-none-eabi libnewlib-dev libstdc++-arm-none-eabi-dev
 RUN_PACKAGES   := qemu-system-arm qemu-efi-arm
-HOST_PACKAGES  := libclang-rt-dev libgtest-dev libfdt-dev libunicorn-dev
-TEST_PACKAGES  := $(RUN_PACKAGES) $(HOST_PACKAGES) u-boot-qemu u-boot-tools device-tree-compiler \
+HOST_PACKAGES  := libclang-rt-dev libgtest-dev libfdt-dev libunicorn-dev device-tree-compiler
+TEST_PACKAGES  := $(RUN_PACKAGES) $(HOST_PACKAGES) u-boot-qemu u-boot-tools \
                   swtpm sbsigntool efitools openssl
 
 SOURCES := $(shell find cmake image lib tests uefi wrapper -name '*.cpp' -o -name '*.h')
