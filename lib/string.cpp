@@ -1,15 +1,10 @@
 // The part of the C library that the image and libfdt use. No access is unaligned.
 #include "lib/address.h"
+#include "lib/words.h"
 
 #include <string.h>
 
 namespace {
-
-using Word [[gnu::may_alias]] = uint32_t;
-
-bool is_word_aligned(const void* pointer) {
-    return address_of(pointer) % sizeof(Word) == 0;
-}
 
 int difference(char left, char right) {
     return static_cast<uint8_t>(left) - static_cast<uint8_t>(right);
@@ -30,9 +25,9 @@ void* memset(void* destination, int value, size_t size) {
 void* memcpy(void* destination, const void* source, size_t size) {
     auto* to = static_cast<uint8_t*>(destination);
     const auto* from = static_cast<const uint8_t*>(source);
-    if (is_word_aligned(to) && is_word_aligned(from)) {
-        for (; size >= sizeof(Word); size -= sizeof(Word), to += sizeof(Word), from += sizeof(Word))
-            *reinterpret_cast<Word*>(to) = *reinterpret_cast<const Word*>(from);
+    if (misalignment(to) == 0 && misalignment(from) == 0) {
+        for (; size >= WORD_SIZE; size -= WORD_SIZE, to += WORD_SIZE, from += WORD_SIZE)
+            *as_words(to) = *as_words(from);
     }
     while (size-- != 0)
         *to++ = *from++;

@@ -1,7 +1,7 @@
 #include "lib/xz/branch_filter.h"
 
+#include "lib/words.h"
 #include "lib/xz/tuning.h"
-#include "lib/xz/words.h"
 
 namespace xz {
 namespace {

@@ -1,11 +1,11 @@
 // The container of "The .xz File Format": stream header, blocks, index and footer.
 //
 // Inside this file XZ_OK means that a step went well.
+#include "lib/words.h"
 #include "lib/xz/branch_filter.h"
 #include "lib/xz/crc32.h"
 #include "lib/xz/lzma2.h"
 #include "lib/xz/reader.h"
-#include "lib/xz/words.h"
 #include "lib/xz/xz.h"
 
 #include <string.h>

@@ -1,6 +1,6 @@
 #include "lib/xz/copy.h"
 
-#include "lib/xz/words.h"
+#include "lib/words.h"
 
 namespace xz {
 namespace {

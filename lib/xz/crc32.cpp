@@ -1,7 +1,7 @@
 #include "lib/xz/crc32.h"
 
+#include "lib/words.h"
 #include "lib/xz/tuning.h"
-#include "lib/xz/words.h"
 #include "lib/xz/xz.h"
 
 uint32_t crc32_lookup[256];

@@ -1,7 +1,7 @@
 #include "lib/xz/lzma.h"
 
+#include "lib/words.h"
 #include "lib/xz/copy.h"
-#include "lib/xz/words.h"
 
 namespace xz {
 namespace {

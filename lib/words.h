@@ -6,8 +6,6 @@
 #include <bit>
 #include <cstdint>
 
-namespace xz {
-
 static_assert(std::endian::native == std::endian::little);
 
 using Word [[gnu::may_alias]] = uint32_t;
@@ -35,5 +33,3 @@ inline uint32_t load_le32(const uint8_t* bytes) {
     return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
            uint32_t{bytes[3]} << 24;
 }
-
-} // namespace xz
