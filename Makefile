@@ -55,6 +55,7 @@ check-format: ## Fail if a source is not formatted
 
 lint: cross ## Run clang-tidy
 	tools/install-packages clang-tidy $(HOST_PACKAGES)
+	cmake --preset host >/dev/null
 	printf '%s\n' $(filter %.cpp,$(SOURCES)) | xargs -n1 -P$$(nproc) tools/lint build
 
 clean: ## Remove the build folder
