@@ -52,10 +52,7 @@ TEST(Packer, WritesEveryFieldOfTheHeaders) {
     const uint32_t text_size = data - 0x1000;
     const uint32_t data_size = 0x11800; // to the end of the heap
     const uint32_t ext_table = word_at(image, 0x38);
-    const uint32_t entry =
-        static_cast<uint32_t>(std::stoul(must_run("arm-none-eabi-nm " + quoted_word(CROSS_DIR) +
-                                                  "/varnox.elf | grep uefi_boot_entry$"),
-                                         nullptr, 16));
+    const uint32_t entry = offset_of("uefi_boot_entry");
     constexpr uint32_t NOP = 0xe1a0'0000;
     // clang-format off
     const std::vector<uint32_t> headers = {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 
 #include <sys/wait.h>
@@ -77,4 +78,26 @@ Bytes compile_tree(const std::string& source) {
     write_scratch("tree.dts", "/dts-v1/;\n" + source);
     must_run("dtc --quiet --force -I dts -O dtb -o tree.dtb tree.dts");
     return must(read_file(scratch_path("tree.dtb")));
+}
+
+Symbols read_symbols(const std::string& path) {
+    std::istringstream lines(
+        must_run("arm-none-eabi-nm --demangle --defined-only " + quoted_word(path)));
+
+    Symbols symbols;
+    uint32_t value = 0;
+    char type = 0;
+    for (std::string name; lines >> std::hex >> value >> type >> std::ws && getline(lines, name);)
+        symbols[name.substr(0, name.find('('))] = value;
+    return symbols;
+}
+
+uint32_t offset_of(const Symbols& symbols, const std::string& name) {
+    if (!symbols.contains(name)) throw std::runtime_error("the image has no " + name);
+    return symbols.at(name);
+}
+
+uint32_t offset_of(const std::string& routine) {
+    static const Symbols symbols = read_symbols(CROSS_DIR "/varnox.elf");
+    return offset_of(symbols, routine);
 }

@@ -3,6 +3,7 @@
 
 #include "image/pack/outcome.h"
 
+#include <map>
 #include <string>
 
 // The bytes of an outcome. A failure throws, which fails the test with its reason.
@@ -34,3 +35,13 @@ std::string must_run(const std::string& command);
 
 // Compiles device-tree source. The "/dts-v1/;" line is added here.
 Bytes compile_tree(const std::string& source);
+
+// The symbols of an ELF file for ARM. A C++ function goes by its bare name.
+using Symbols = std::map<std::string, uint32_t>;
+Symbols read_symbols(const std::string& path);
+
+// Throws if the name is not among them.
+uint32_t offset_of(const Symbols& symbols, const std::string& name);
+
+// Where a routine lies in every image of this build.
+uint32_t offset_of(const std::string& routine);

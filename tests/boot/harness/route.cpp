@@ -1,16 +1,6 @@
 #include "tests/boot/harness/route.h"
 
 #include <fstream>
-#include <regex>
-
-uint32_t offset_of(const std::string& routine) {
-    static const std::string symbols =
-        must_run("arm-none-eabi-nm " + quoted_word(CROSS_DIR "/varnox.elf"));
-    std::smatch match;
-    if (!regex_search(symbols, match, std::regex("([0-9a-f]{8}) T " + routine + '\n')))
-        throw std::runtime_error("the image has no " + routine);
-    return static_cast<uint32_t>(stoul(match.str(1), nullptr, 16));
-}
 
 Options watch(const Landmarks& landmarks) {
     std::string ranges;

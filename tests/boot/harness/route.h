@@ -3,9 +3,6 @@
 
 #include "tests/boot/harness/qemu.h"
 
-// A routine's offset in every image, whatever the payload.
-uint32_t offset_of(const std::string& routine);
-
 // Routines by their running addresses, under names of the caller's choice.
 using Landmarks = std::map<uint32_t, std::string>;
 

@@ -2,30 +2,10 @@
 
 #include "image/pack/compress.h"
 #include "image/pack/link.h"
-#include "tests/support/support.h"
 #include "tests/support/xz_streams.h"
 
-#include <sstream>
-
-namespace {
-
-std::map<std::string, uint32_t> read_symbols(ByteView elf) {
-    write_scratch("image.elf", elf);
-    std::istringstream lines(must_run("arm-none-eabi-nm --demangle --defined-only image.elf"));
-
-    std::map<std::string, uint32_t> symbols;
-    uint32_t value = 0;
-    char type = 0;
-    for (std::string name; lines >> std::hex >> value >> type >> std::ws && getline(lines, name);)
-        symbols[name.substr(0, name.find('('))] = value;
-    return symbols;
-}
-
-} // namespace
-
 uint32_t Image::offset_of(const std::string& symbol) const {
-    if (!symbols.contains(symbol)) throw std::runtime_error("the image has no " + symbol);
-    return symbols.at(symbol);
+    return ::offset_of(symbols, symbol);
 }
 
 uint32_t Image::data_start() const {
@@ -50,7 +30,8 @@ uint32_t Image::heap_end() const {
 
 Image link_around(ByteView stream, Bytes kernel, uint32_t kernel_size) {
     const Bytes elf = must(link_image(stream, kernel_size, 0));
-    return {must(flatten_image(elf)), std::move(kernel), kernel_size, read_symbols(elf)};
+    return {must(flatten_image(elf)), std::move(kernel), kernel_size,
+            read_symbols(write_scratch("image.elf", elf))};
 }
 
 const Image& packed_image(uint32_t size) {

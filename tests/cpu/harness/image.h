@@ -1,9 +1,7 @@
 // Images around small kernels, with their symbols.
 #pragma once
 
-#include "image/pack/outcome.h"
-
-#include <map>
+#include "tests/support/support.h"
 
 // Odd, so that the kernel ends inside a word and a cache line.
 constexpr uint32_t KERNEL_SIZE = 3001;
@@ -15,7 +13,7 @@ struct Image {
     Bytes file;
     Bytes kernel;
     uint32_t kernel_size; // as the size word gives it
-    std::map<std::string, uint32_t> symbols;
+    Symbols symbols;
 
     // Offsets from the image's first byte.
     uint32_t offset_of(const std::string& symbol) const;
