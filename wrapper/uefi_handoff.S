@@ -14,8 +14,16 @@ function uefi_stub_handoff
     mov         r8, r1
     mov         r5, r2
 
+    @ The clean routine allows its CP15 barriers in SCTLR, which HYP mode doesn't obey.
+    test_hyp_mode cpsr, r0
+    bne         1f
+    read_cp15   r0, HSCTLR
+    orr         r0, r0, #SCTLR_CP15BEN
+    write_cp15  r0, HSCTLR
+    armv7 isb
+
     @ This code will run with the caches off, and the firmware may not have written it to memory.
-    address_of  r0, run_cpu_cache_op
+1:  address_of  r0, run_cpu_cache_op
     adr         r1, uefi_stub_handoff_end
     bl          clean_caches_range
 
