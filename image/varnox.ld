@@ -17,7 +17,7 @@ SECTIONS
         /* A self-copy leaves boot_entry behind, and the kernel may overwrite placement_check. */
         *(.text.entry)
 
-        /* uefi_stub_handoff cleans these as one range. */
+        /* uefi_stub_handoff cleans from unpack_stage through these as one range. */
         *(.text.cache_dispatch)
         *(.text.cache_disable)
         *(.text.cache_clean)

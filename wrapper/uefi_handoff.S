@@ -23,7 +23,7 @@ function uefi_stub_handoff
     armv7 isb
 
     @ This code will run with the caches off, and the firmware may not have written it to memory.
-1:  address_of  r0, run_cpu_cache_op
+1:  address_of  r0, unpack_stage
     adr         r1, uefi_stub_handoff_end
     bl          clean_caches_range
 

@@ -34,7 +34,7 @@ void expect_kernel_entry(Board& board, uint32_t mode_and_masks) {
 }
 
 Trace exit_code_lines(const Board& board) {
-    const uint32_t start = board.at("run_cpu_cache_op");
+    const uint32_t start = board.at("unpack_stage");
     return clean_lines(start, board.at("uefi_stub_handoff_end") - start);
 }
 
