@@ -57,8 +57,11 @@ function v7_enable_caches
 
 function v7_disable_caches
     clear_sctlr (SCTLR_M | SCTLR_C)
+    read_cp15   r1, ID_MMFR0
+    tst         r1, #ID_MMFR0_VMSA
+    beq         1f
     write_cp15  r0, TLBIALL
-    write_cp15  r0, BPIALL
+1:  write_cp15  r0, BPIALL
     write_cp15  r0, CP15DSB
     write_cp15  r0, CP15ISB
     return

@@ -111,7 +111,8 @@ Trace v7_enable(uint32_t sctlr) {
 }
 
 Trace v7_disable(uint32_t sctlr) {
-    return change_sctlr(sctlr & ~5U) + Trace{mcr(TLBIALL), mcr(BPIALL), mcr(CP15DSB), mcr(CP15ISB)};
+    return change_sctlr(sctlr & ~5U) +
+           Trace{mrc(ID_MMFR0), mcr(TLBIALL), mcr(BPIALL), mcr(CP15DSB), mcr(CP15ISB)};
 }
 
 Trace v7_finish_clean() {
