@@ -76,19 +76,16 @@ function mmu_v4_disable_caches
 
 function test_clean_caches
     tst         r4, #CACHES_DEFERRED_FLAG
-    return      ne
+    bne         finish_clean
 1:  read_cp15   APSR_nzcv, TEST_CLEAN_INVALIDATE    @ sets Z once no line is dirty
     bne         1b
-    mov         r0, #0
-    write_cp15  r0, ICIALLU
-    write_cp15  r0, CP15DSB
-    return
+    b           finish_clean
 
 @ For a cache that cannot be told to clean itself: reading twice its size pushes every dirty line
 @ out. The image's own code is memory that is sure to be cacheable.
 function read_evict_clean_caches
     tst         r4, #CACHES_DEFERRED_FLAG
-    return      ne
+    bne         finish_clean
     mov         r1, #DEFAULT_EVICT_SIZE         @ r1 = bytes to read
     mov         r2, #DEFAULT_LINE_SIZE          @ r2 = bytes in a line
     read_cp15   r3, CTR
@@ -120,9 +117,15 @@ function read_evict_clean_caches
 
 function whole_dcache_clean_caches
     tst         r4, #CACHES_DEFERRED_FLAG
-    return      ne
+    bne         finish_clean
     mov         r0, #0
     write_cp15  r0, CLEAN_INVALIDATE_DCACHE
+    @ Falls through.
+
+@ Invalidates the instruction cache and drains the write buffer. That is due even while the caches
+@ are deferred, since a boot loader may leave the instruction cache on. Changes r0.
+function finish_clean
+    mov         r0, #0
     write_cp15  r0, ICIALLU
     write_cp15  r0, CP15DSB
     return

@@ -75,7 +75,7 @@ function mpu_v3_disable_caches
 
 function mpu_v4_clean_caches
     tst         r4, #CACHES_DEFERRED_FLAG
-    return      ne
+    bne         finish_clean
     mov         r1, #LAST_SEGMENT << SEGMENT_SHIFT
 1:  orr         r0, r1, #LAST_INDEX << INDEX_SHIFT
 2:  write_cp15  r0, CLEAN_INVALIDATE_INDEX
@@ -83,11 +83,7 @@ function mpu_v4_clean_caches
     bhs         2b
     subs        r1, r1, #1 << SEGMENT_SHIFT
     bhs         1b
-
-    mov         r0, #0
-    write_cp15  r0, ICIALLU
-    write_cp15  r0, CP15DSB
-    return
+    b           finish_clean
 
 @ This cache writes through, so there is nothing to write back.
 function v3_clean_caches

@@ -52,7 +52,7 @@ Trace v6_clean(uint32_t /*sctlr*/) {
     return {mcr(CLEAN_DATA), mcr(ICIALLU), mcr(CLEAN_UNIFIED), mcr(CP15DSB)};
 }
 
-Trace v6_deferred_clean(uint32_t /*sctlr*/) {
+Trace deferred_clean(uint32_t /*sctlr*/) {
     return {mcr(ICIALLU), mcr(CP15DSB)};
 }
 
@@ -130,12 +130,14 @@ Trace v7_deferred_clean(uint32_t sctlr) {
 
 constexpr Routines UNCACHED{nothing, nothing, nothing, nothing, 0};
 constexpr Routines MPU_V3{mpu_v3_enable, mpu_v3_disable, v3_clean, nothing, 0};
-constexpr Routines MPU_V4{mpu_v4_enable, mpu_v4_disable, mpu_v4_clean, nothing, 0};
+constexpr Routines MPU_V4{mpu_v4_enable, mpu_v4_disable, mpu_v4_clean, deferred_clean, 0};
 constexpr Routines NO_CLEAN{mmu_v4_enable, mmu_v4_disable, nothing, nothing, 0xc1e};
-constexpr Routines TEST_CLEAN{mmu_v4_enable, mmu_v4_disable, test_clean, nothing, 0xc1e};
-constexpr Routines READ_EVICT{mmu_v4_enable, mmu_v4_disable, read_evict_clean, nothing, 0xc1e};
-constexpr Routines WHOLE_CLEAN{mmu_inv_enable, mmu_v4_disable, whole_dcache_clean, nothing, 0xc1e};
-constexpr Routines V6{v6_early_enable, mmu_v4_disable, v6_clean, v6_deferred_clean, 0xc1e};
+constexpr Routines TEST_CLEAN{mmu_v4_enable, mmu_v4_disable, test_clean, deferred_clean, 0xc1e};
+constexpr Routines READ_EVICT{mmu_v4_enable, mmu_v4_disable, read_evict_clean, deferred_clean,
+                              0xc1e};
+constexpr Routines WHOLE_CLEAN{mmu_inv_enable, mmu_v4_disable, whole_dcache_clean, deferred_clean,
+                               0xc1e};
+constexpr Routines V6{v6_early_enable, mmu_v4_disable, v6_clean, deferred_clean, 0xc1e};
 constexpr Routines V7{v7_enable, v7_disable, v7_clean, v7_deferred_clean, 0xc0e};
 
 } // namespace
