@@ -16,6 +16,8 @@
 
     code_group  cache_enable
 
+@ No region is bufferable, which makes the data cache write through. mpu_v4_clean_caches walks the
+@ ARM940T's cache, and would miss most lines of the ARM946E-S's.
 function mpu_v4_enable_caches
     mov         r0, #REGION_ALL_MEMORY
     write_cp15  r0, MPU_DATA_REGION_7
@@ -23,12 +25,12 @@ function mpu_v4_enable_caches
     mov         r0, #REGION_7
     write_cp15  r0, MPU_DATA_CACHEABLE
     write_cp15  r0, MPU_CODE_CACHEABLE
-    write_cp15  r0, MPU_BUFFERABLE
+    mov         r1, #0
+    write_cp15  r1, MPU_BUFFERABLE
     mov         r0, #REGION_7_FULL_ACCESS
     write_cp15  r0, MPU_CODE_ACCESS
     write_cp15  r0, MPU_DATA_ACCESS
 
-    mov         r1, #0
     write_cp15  r1, CP15DSB
     write_cp15  r1, ICIALLU
     write_cp15  r1, INVALIDATE_DCACHE

@@ -61,7 +61,7 @@ Trace deferred_clean(uint32_t /*sctlr*/) {
 Trace mpu_v4_enable(uint32_t sctlr) {
     const Trace region = {mcr(DATA_REGION_7, 0x3f),  mcr(CODE_REGION_7, 0x3f),
                           mcr(DATA_CACHEABLE, 0x80), mcr(CODE_CACHEABLE, 0x80),
-                          mcr(BUFFERABLE, 0x80),     mcr(CODE_ACCESS, 0xc000),
+                          mcr(BUFFERABLE, 0),        mcr(CODE_ACCESS, 0xc000),
                           mcr(DATA_ACCESS, 0xc000),  mcr(CP15DSB)};
     const Trace invalidate = {mcr(ICIALLU), mcr(INVALIDATE_DATA)};
     return region + invalidate + change_sctlr(sctlr | 0x102d) + invalidate;
