@@ -155,6 +155,12 @@ function unpack_stage
     mov         r0, r4
     add         r1, r4, r1
     bl          clean_caches_range
+
+    @ Our own data, stack and heap too: a line left dirty could later fall on the kernel's memory.
+    running_address r0, .Lto_image_end, .Lto_stack_top, r1
+    sub         r0, r0, #DATA_FILE_SIZE
+    add         r1, sp, #SCRATCH_HEAP_SIZE
+    bl          clean_caches_range
     bl          disable_caches
 
     test_hyp_mode spsr, r0

@@ -38,18 +38,23 @@ Trace exit_code_lines(const Board& board) {
     return clean_lines(start, board.at("uefi_stub_handoff_end") - start);
 }
 
+Trace unpacking_lines(const Board& board) {
+    const Range data = board.own_data();
+    return clean_lines(DESTINATION, KERNEL_SIZE) + clean_lines(data.start, data.size);
+}
+
 void expect_firmware_mapping_used(const Board& board) {
     EXPECT_TRACE(only_writes_to(TTBR0, board.trace), {});
     EXPECT_TRACE(only_writes_to(DCCIMVAC, board.trace), exit_code_lines(board) +
                                                             clean_lines(TREE.start, TREE.size) +
-                                                            clean_lines(DESTINATION, KERNEL_SIZE));
+                                                            unpacking_lines(board));
 }
 
 // The caches are deferred by the time of the tree, which was never in them.
 void expect_own_mapping_used(const Board& board) {
     EXPECT_TRACE(only_writes_to(TTBR0, board.trace), {mcr(TTBR0, DESTINATION - 16 * KIB)});
     EXPECT_TRACE(only_writes_to(DCCIMVAC, board.trace),
-                 exit_code_lines(board) + clean_lines(DESTINATION, KERNEL_SIZE));
+                 exit_code_lines(board) + unpacking_lines(board));
 }
 
 TEST(UefiHandoff, SvcModeWithTheMmuOn) {

@@ -13,8 +13,7 @@ constexpr uint32_t CALLER_STACK = 0x7654'3000;
 
 Board::Board(const Start& start)
     : Machine(start.processor, start.cpsr), image(start.image),
-      base(start.address), writable{
-                               {base + image.data_start(), image.heap_end() - image.data_start()}} {
+      base(start.address), writable{own_data()} {
     memory.write(base, image.file);
     for (int number = 0; number < PC; ++number)
         set_reg(number, Memory::DIRT + 0x100 * number);
@@ -31,6 +30,10 @@ void Board::describe_ram(uint32_t ram_base) {
 
 uint32_t Board::at(const std::string& symbol) const {
     return base + image.offset_of(symbol);
+}
+
+Range Board::own_data() const {
+    return {base + image.data_start(), image.heap_end() - image.data_start()};
 }
 
 void Board::run_to(const std::string& symbol) {

@@ -45,6 +45,9 @@ class Board : public Machine {
     // The running address of a symbol.
     uint32_t at(const std::string& symbol) const;
 
+    // The running image's memory from its offset table to the end of its heap.
+    Range own_data() const;
+
     using Machine::run_to;
     void run_to(const std::string& symbol);
 
