@@ -15,6 +15,10 @@ TEST(Armv7, WithoutAVmsaTurnsOnlyTheCachesOn) {
     board.expect_kept({4, 5, 7, 8, SP});
 }
 
+TEST(Armv7, WithoutAVmsaBootsAndLeavesTheTlbAlone) {
+    Board({.processor = cortex_a15({{ID_MMFR0, 0xffff'fff0}})}).expect_kernel_entry();
+}
+
 TEST(Armv7, CleansTheWholeCacheWhereItCan) {
     Board board({.processor = cortex_a15({{ID_MMFR1, 0x0008'0000}})});
     board.set_reg(4, DESTINATION);

@@ -1,11 +1,9 @@
 // The decoder as the image has it, with its assembly and its 32-bit pointers.
-#include "tests/cpu/harness/board.h"
+#include "tests/cpu/processor_classes.h"
 
 #include "tests/support/xz_streams.h"
 
 namespace {
-
-constexpr uint32_t SA_1110 = 0x6901'b119; // an ARMv4
 
 // Our own memory is the image, its stack and its heap. Beyond that the decoder may read its input
 // and what it has written, and write its output.
@@ -33,7 +31,7 @@ void expect_unpacked(const Bytes& data, const XzSettings& settings, uint32_t ske
     const Range input{RAM_BASE + MIB + skew, static_cast<uint32_t>(stream.size())};
     const Range output{-gap - size, size};
 
-    Board board({.processor = cortex_a15({{MIDR, SA_1110}})});
+    Board board({.processor = member_of(ARMV4_CLASS)});
     board.memory.write(input.start, stream);
     board.run_to("xz_decompress_buffer");
     board.set_reg(0, input.start);

@@ -143,32 +143,32 @@ constexpr Routines V7{v7_enable, v7_disable, v7_clean, v7_deferred_clean, 0xc0e}
 } // namespace
 
 const std::array<ProcessorClass, 19> PROCESSOR_CLASSES{{
-    {0x4100'0000, 0xff00'f000, UNCACHED, 0x4156'0610},
-    {0x4100'7000, 0xfff8'fe00, UNCACHED, 0x4104'7100},
-    {0x4180'7200, 0xffff'ff00, NO_CLEAN, 0x4180'7204},
-    {0x4100'7400, 0xff00'ff00, MPU_V3, 0x4180'7400},
-    {0x4100'9400, 0xff00'ff00, MPU_V4, 0x4105'9461},
-    {0x4106'9260, 0xff0f'fff0, TEST_CLEAN, 0x4106'9265},
-    {0x0000'7000, 0x0000'f000, UNCACHED, 0x4102'7700},
-    {0x4401'a100, 0xffff'ffe0, READ_EVICT, 0x4401'a11b},
-    {0x6901'b110, 0xffff'fff0, READ_EVICT, 0x6901'b119},
-    {0x5605'6900, 0xffff'ff00, READ_EVICT, 0x5605'6931},
-    {0x5615'8000, 0xffff'f000, TEST_CLEAN, 0x5615'8400},
-    {0x5605'0000, 0xff0f'0000, TEST_CLEAN, 0x5625'1311},
-    {0x6601'5261, 0xff01'fff1, WHOLE_CLEAN, 0x6601'5261},
-    {0x0002'0000, 0x000f'0000, READ_EVICT, 0x5402'9252},
-    {0x0005'0000, 0x000f'0000, READ_EVICT, 0x6905'4117},
-    {0x0006'0000, 0x000f'0000, TEST_CLEAN, 0x4106'a262},
-    {0x0007'b000, 0x000f'f000, V6, 0x4107'b362},
-    {0x000f'0000, 0x000f'0000, V7, 0x412f'c0f1},
-    {0x0000'0000, 0x0000'0000, UNCACHED, 0x4103'a200},
+    {0x4100'0000, 0xff00'f000, UNCACHED, 0x4156'0610, CacheDesign::unified},
+    {0x4100'7000, 0xfff8'fe00, UNCACHED, 0x4104'7100, CacheDesign::unified},
+    {0x4180'7200, 0xffff'ff00, NO_CLEAN, 0x4180'7204, CacheDesign::unified},
+    {0x4100'7400, 0xff00'ff00, MPU_V3, 0x4180'7400, CacheDesign::unified},
+    {0x4100'9400, 0xff00'ff00, MPU_V4, 0x4105'9461, CacheDesign::cleaned_by_index},
+    {0x4106'9260, 0xff0f'fff0, TEST_CLEAN, 0x4106'9265, CacheDesign::cleaned_by_test},
+    {0x0000'7000, 0x0000'f000, UNCACHED, 0x4102'7700, CacheDesign::unified},
+    {0x4401'a100, 0xffff'ffe0, READ_EVICT, 0x4401'a11b, CacheDesign::cleaned_by_eviction},
+    {0x6901'b110, 0xffff'fff0, READ_EVICT, 0x6901'b119, CacheDesign::cleaned_by_eviction},
+    {0x5605'6900, 0xffff'ff00, READ_EVICT, 0x5605'6931, CacheDesign::cleaned_by_eviction},
+    {0x5615'8000, 0xffff'f000, TEST_CLEAN, 0x5615'8400, CacheDesign::cleaned_by_test},
+    {0x5605'0000, 0xff0f'0000, TEST_CLEAN, 0x5625'1311, CacheDesign::cleaned_by_test},
+    {0x6601'5261, 0xff01'fff1, WHOLE_CLEAN, 0x6601'5261, CacheDesign::cleaned_whole},
+    {0x0002'0000, 0x000f'0000, READ_EVICT, 0x5402'9252, CacheDesign::cleaned_by_eviction},
+    {0x0005'0000, 0x000f'0000, READ_EVICT, 0x6905'4117, CacheDesign::cleaned_by_eviction},
+    {0x0006'0000, 0x000f'0000, TEST_CLEAN, 0x4106'a262, CacheDesign::cleaned_by_test},
+    {0x0007'b000, 0x000f'f000, V6, 0x4107'b362, CacheDesign::cleaned_whole},
+    {0x000f'0000, 0x000f'0000, V7, 0x412f'c0f1, CacheDesign::cleaned_by_address},
+    {0x0000'0000, 0x0000'0000, UNCACHED, 0x4103'a200, CacheDesign::unified},
 }};
 
 Processor member_of(const ProcessorClass& processor_class, uint32_t sctlr) {
     const uint32_t midr = processor_class.midr;
     if (processor_class.routines.enable == v7_enable)
         return cortex_a15({{MIDR, midr}, {SCTLR, sctlr}, {TTBCR, 0xffff'ffff}});
-    return {{MIDR, midr}, {CTR, midr}, {SCTLR, sctlr}};
+    return {{{MIDR, midr}, {CTR, midr}, {SCTLR, sctlr}}, processor_class.caches};
 }
 
 void expect_flat_table(Memory& memory, uint32_t table, const std::vector<Range>& cacheable,

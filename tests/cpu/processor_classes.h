@@ -24,10 +24,12 @@ struct ProcessorClass {
     uint32_t mask;
     Routines routines;
     uint32_t midr; // of one member
+    CacheDesign caches;
 };
 
 // In the table's order.
 extern const std::array<ProcessorClass, 19> PROCESSOR_CLASSES;
+inline const ProcessorClass& ARMV4_CLASS = PROCESSOR_CLASSES[7]; // the SA-1100
 
 // A processor without a cache type register, unless it has the CPUID scheme.
 Processor member_of(const ProcessorClass& processor_class, uint32_t sctlr = 0);

@@ -50,6 +50,38 @@ TEST_P(EachClass, DoesItsCacheOperations) {
     }
 }
 
+// The loader has left the instruction cache on.
+TEST_P(EachClass, BootsWithoutAStaleOrDirtyLine) {
+    const struct {
+        const char* what;
+        uint32_t address;
+        uint32_t flag;
+        bool copies_itself;
+        uint32_t ram_base = RAM_BASE;
+    } cases[] = {
+        {"in place", CLEAR_OF_THE_KERNEL, 0, false},
+        {"self-copied", DESTINATION - 0x1000, 0, true},
+        {"deferred in place", RAM_BASE - MIB, CACHES_DEFERRED, false},
+        {"deferred and self-copied", RAM_BASE, CACHES_DEFERRED, true},
+        {"deferred near the top of memory", 0xf000'7000, CACHES_DEFERRED, true, 0xf000'0000},
+    };
+    for (const uint32_t size : {KERNEL_SIZE, BULK_KERNEL_SIZE}) {
+        for (const auto& [what, address, flag, copies_itself, ram_base] : cases) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, " + what);
+            const uint32_t destination = ram_base + 0x8000;
+            Board board({.image = packed_image(size),
+                         .address = address,
+                         .processor = member_of(processor_class, ICACHE_ON)});
+            board.describe_ram(ram_base);
+
+            board.run_to("placement_check");
+            EXPECT_EQ(board.reg(4), destination + flag);
+            if (copies_itself) board.follow_self_copy(destination);
+            board.expect_kernel_entry({.address = destination});
+        }
+    }
+}
+
 // The copy lands 0x804 bytes above unpack_stage, on top of all that follows the clean routines,
 // while the first image has yet to finish and clean it.
 TEST_P(EachClass, BootsThroughTheClosestSelfCopy) {
@@ -57,7 +89,7 @@ TEST_P(EachClass, BootsThroughTheClosestSelfCopy) {
     const uint32_t unpack_stage = DESTINATION + image.kernel_size - 3;
     Board board({.image = image,
                  .address = unpack_stage - image.offset_of("unpack_stage"),
-                 .processor = member_of(processor_class)});
+                 .processor = member_of(processor_class, ICACHE_ON)});
     board.describe_ram(RAM_BASE);
 
     board.follow_self_copy();
@@ -86,21 +118,20 @@ TEST(ProcessorTable, TakesTheFirstEntryThatMatches) {
 }
 
 TEST(ProcessorTable, EvictsByReadingTwiceTheCache) {
-    const ProcessorClass& sa1100 = PROCESSOR_CLASSES[7];
     const struct {
         const char* what;
         uint32_t ctr;
         uint32_t reads;
         uint32_t line;
     } cases[] = {
-        {"no cache type register", sa1100.midr, 2048, 32},
+        {"no cache type register", ARMV4_CLASS.midr, 2048, 32},
         {"a cache of 6 KiB", 3 << 18 | 1 << 14 | 2 << 12, 384, 32},
         {"the smallest cache", ~(7U << 18 | 1 << 14 | 3 << 12), 128, 8},
         {"the largest cache", 0xffff'ffff, 3072, 64},
     };
     for (const auto& [what, ctr, reads, line] : cases) {
         SCOPED_TRACE(what);
-        Board board({.address = CLEAR_OF_THE_KERNEL + 4, .processor = member_of(sa1100)});
+        Board board({.address = CLEAR_OF_THE_KERNEL + 4, .processor = member_of(ARMV4_CLASS)});
         board.cp15[CTR] = ctr;
         board.set_reg(4, DESTINATION);
         board.start_call("clean_caches_range");

@@ -6,7 +6,7 @@ namespace {
 constexpr Range TREE{BOOT_PARAMETERS + 0x38, 0x149}; // begins and ends inside a line
 constexpr uint32_t FIRMWARE_TABLE = RAM_BASE + 64 * MIB;
 
-// The firmware's mapping is flat, and the stub has just written the tree under it.
+// The firmware's mapping is flat. Under it the image was loaded, and the stub has written the tree.
 void turn_on_firmware_mmu(Board& board) {
     if (board.mode() == HYP) {
         board.cp15[HSCTLR] |= MMU_ON | DCACHE_ON | THUMB_EXCEPTIONS;
@@ -16,6 +16,7 @@ void turn_on_firmware_mmu(Board& board) {
         board.cp15[TTBR0] = FIRMWARE_TABLE;
         board.cp15[SCTLR] |= MMU_ON | DCACHE_ON;
     }
+    board.caches.note_program({board.base, board.image.heap_end()});
     for (uint32_t offset = 0; offset < TREE.size; ++offset)
         board.caches.note_store(TREE.start + offset, board.control());
 }
@@ -28,8 +29,10 @@ void run_to_the_unpacking(Board& board) {
 }
 
 void expect_kernel_entry(Board& board, uint32_t mode_and_masks) {
-    board.expect_kernel_entry(
-        {.mode_and_masks = mode_and_masks, .machine_type = 0xffff'ffff, .parameters = TREE.start});
+    board.expect_kernel_entry({.mode_and_masks = mode_and_masks,
+                               .machine_type = 0xffff'ffff,
+                               .parameters = TREE.start,
+                               .written_back = board.own_data()});
     EXPECT_FALSE(board.caches.is_dirty(TREE));
 }
 
@@ -89,6 +92,18 @@ TEST(UefiHandoff, HypModeWithTheMmuOn) {
     expect_kernel_entry(board, HYP | MASK_ALL);
     expect_firmware_mapping_used(board);
     EXPECT_TRACE(starting_at(mcr(HSCTLR, hsctlr), board.trace), {mcr(HSCTLR, hsctlr), isb()});
+}
+
+TEST(UefiHandoff, AllowsCp15BarriersInHypMode) {
+    for (const bool is_mmu_on : {false, true}) {
+        Board board({.cpsr = HYP});
+        if (is_mmu_on) turn_on_firmware_mmu(board);
+        const uint32_t hsctlr = board.cp15[HSCTLR] &= ~CP15BEN;
+        run_to_the_unpacking(board);
+        EXPECT_EQ(position_of({mrc(HSCTLR), mcr(HSCTLR, hsctlr | CP15BEN), isb()}, board.trace),
+                  0U);
+        expect_kernel_entry(board, HYP | MASK_ALL);
+    }
 }
 
 TEST(UefiHandoff, HypModeWithTheMmuOff) {

@@ -106,6 +106,7 @@ void Board::expect_kernel_entry(const KernelEntry& entry) {
     const Range kernel{entry.address, image.kernel_size};
     EXPECT_TRUE(memory.read(kernel) == image.kernel) << "the kernel is damaged";
     EXPECT_FALSE(caches.is_stale(kernel)) << "the kernel is not wholly cleaned";
+    EXPECT_FALSE(caches.is_dirty(entry.written_back)) << "dirty lines reach the kernel";
 
     writable.push_back(kernel);
     writable.push_back({entry.address - 16 * KIB, 16 * KIB});

@@ -30,6 +30,7 @@ struct KernelEntry {
     uint32_t mode_and_masks = SVC | MASK_INTERRUPTS;
     uint32_t machine_type = MACHINE_TYPE;
     uint32_t parameters = BOOT_PARAMETERS;
+    Range written_back = ALL_MEMORY;
 };
 
 using Texts = std::vector<std::string>;

@@ -31,7 +31,8 @@ void add_hook(uc_engine* unicorn, int type, auto* callback, Machine* machine) {
 
 } // namespace
 
-Machine::Machine(Processor processor, uint32_t initial_cpsr) : cp15(std::move(processor)) {
+Machine::Machine(Processor processor, uint32_t initial_cpsr)
+    : caches(processor.caches), cp15(std::move(processor.cp15)) {
     check(uc_open(UC_ARCH_ARM, UC_MODE_ARM, &unicorn));
     check(uc_ctl(unicorn, UC_CTL_WRITE(UC_CTL_CPU_MODEL, 1),
                  has_cpuid_scheme() ? UC_CPU_ARM_CORTEX_A15 : UC_CPU_ARM_SA1100));
@@ -124,6 +125,7 @@ void Machine::step(uint32_t address) {
     if (++steps > STEP_LIMIT) fault("runs without end");
     if (instruction == Memory::DIRT) fault("runs into memory that nobody has written");
     if (caches.is_stale({address, 4})) fault("runs code that was written and not cleaned");
+    check_written_back({address, 4});
     check_mapping(address, true);
     lowest_sp = std::min(lowest_sp, reg(SP));
     if (!first_fault.empty()) return;
@@ -137,13 +139,16 @@ void Machine::access(Event event) {
     trace.push_back(event);
     if (address % std::min(size, 4U) != 0) return fault("unaligned access at " + hex(address));
     memory.view({address, size});
-    if (!has_cpuid_scheme()) return;
-
     check_mapping(address, false);
-    if (kind == Event::STORE)
-        caches.note_store(address, control());
-    else if (!(control() & DCACHE_ON) && caches.is_dirty({address, size}))
-        fault("reads " + hex(address) + ", which the data cache took with it");
+    if (kind == Event::STORE) return caches.note_store(address, control());
+
+    caches.note_load(address, control());
+    check_written_back({address, size});
+}
+
+void Machine::check_written_back(Range range) {
+    if (!(control() & DCACHE_ON) && caches.is_dirty(range))
+        fault("needs " + hex(range.start) + ", which the data cache took with it");
 }
 
 // Walks ARMv7's short-descriptor table, which has to map each section to itself in domain 0.

@@ -4,8 +4,8 @@
 //   - makes an unaligned access,
 //   - uses an instruction or a register that its processor or its mode lacks (every processor
 //     before the CPUID scheme has only ARMv4's instructions),
-//   - on ARMv7, relies on a word that is still in the data cache (see caches.h), runs from
-//     execute-never memory, or spoils the flat mapping that it runs under.
+//   - relies on a word that is still in the data cache, drops one, or runs stale code (caches.h),
+//   - on ARMv7, runs from execute-never memory or spoils the flat mapping that it runs under.
 #pragma once
 
 #include "tests/cpu/harness/caches.h"
@@ -45,7 +45,7 @@ class Machine {
 
     Memory memory;
     Caches caches;
-    Processor cp15;
+    Registers cp15;
     std::set<Cp15> ignores_writes;
 
     Trace trace;
@@ -56,6 +56,7 @@ class Machine {
     // machine.cpp
     void step(uint32_t address);
     void access(Event event);
+    void check_written_back(Range range);
     void check_mapping(uint32_t address, bool is_fetch);
     void fault(const std::string& reason);
     bool has_cpuid_scheme() const;
@@ -65,6 +66,7 @@ class Machine {
     std::optional<uint32_t> emulate_in_hyp_mode(uint32_t instruction, uint32_t address);
     void read_cp15(Cp15 source, int number);
     void write_cp15(Cp15 target, uint32_t value);
+    void maintain_caches(Cp15 operation, uint32_t value);
     uint32_t call_hypervisor(uint32_t return_address);
     void call_monitor(uint32_t instruction);
 

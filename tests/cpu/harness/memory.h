@@ -17,6 +17,8 @@ struct Range {
     }
 };
 
+constexpr Range ALL_MEMORY{0, UINT32_MAX};
+
 class Memory {
   public:
     static constexpr size_t SIZE = size_t{1} << 32;

@@ -87,11 +87,26 @@ enum Cp15 : uint32_t {
     ICH_HCR = encoding(4, 12, 11, 0),
 };
 
-// A processor is what its CP15 registers read as.
-using Processor = std::map<Cp15, uint32_t>;
+// What the CP15 registers read as.
+using Registers = std::map<Cp15, uint32_t>;
+
+// All but the first have an instruction cache, a write-back data cache and a write buffer.
+enum class CacheDesign {
+    unified, // one cache that writes through, or none
+    cleaned_by_address,
+    cleaned_whole,
+    cleaned_by_test,
+    cleaned_by_eviction,
+    cleaned_by_index, // under a protection unit; the geometry varies, so no fixed walk is enough
+};
+
+struct Processor {
+    Registers cp15;
+    CacheDesign caches;
+};
 
 // A Cortex-A15 with 64-byte lines, as a boot loader leaves it: only the instruction cache is on.
-inline Processor cortex_a15(Processor changes = {}) {
+inline Processor cortex_a15(Registers changes = {}) {
     changes.insert({{MIDR, 0x412f'c0f1},
                     {CTR, 0x8444'c004},
                     {MPIDR, 0x8000'0102},
@@ -102,5 +117,5 @@ inline Processor cortex_a15(Processor changes = {}) {
                     {TTBCR, 0},
                     {HSCTLR, 0x30c5'1878},
                     {HDCR, 6}});
-    return changes;
+    return {changes, CacheDesign::cleaned_by_address};
 }

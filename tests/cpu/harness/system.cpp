@@ -25,6 +25,7 @@ constexpr Pattern MSR_SPSR{0x0fff'fff0, 0x016f'f000};
 constexpr Pattern MSR_ELR_HYP{0x0fff'fff0, 0x012e'f300};
 
 constexpr uint32_t ZERO_FLAG = 1 << 30;
+constexpr uint32_t REGION_7 = 1 << 7;
 
 bool condition_holds(uint32_t instruction, uint32_t cpsr) {
     const bool n = cpsr >> 31 & 1, z = cpsr >> 30 & 1, c = cpsr >> 29 & 1, v = cpsr >> 28 & 1;
@@ -91,27 +92,44 @@ std::optional<uint32_t> Machine::emulate_in_hyp_mode(uint32_t instruction, uint3
 
 void Machine::read_cp15(Cp15 source, int number) {
     trace.push_back(mrc(source));
-    if (source == TEST_AND_CLEAN && number == PC)
-        set_cpsr(++clean_tries % TRIES_TO_CLEAN == 0 ? cpsr() | ZERO_FLAG : cpsr() & ~ZERO_FLAG);
-    else if (cp15.contains(source))
+    if (source == TEST_AND_CLEAN && number == PC && caches.design == CacheDesign::cleaned_by_test) {
+        const bool is_done = ++clean_tries % TRIES_TO_CLEAN == 0;
+        set_cpsr(is_done ? cpsr() | ZERO_FLAG : cpsr() & ~ZERO_FLAG);
+        if (is_done) maintain_caches(TEST_AND_CLEAN, 0);
+    } else if (cp15.contains(source)) {
         set_reg(number, cp15[source]);
-    else
+    } else {
         fault("reads a register that this processor lacks: " + listing({mrc(source)}));
+    }
 }
 
 void Machine::write_cp15(Cp15 target, uint32_t value) {
     trace.push_back(mcr(target, value));
     if (!ignores_writes.contains(target)) cp15[target] = value;
+    maintain_caches(target, value);
     if (!has_cpuid_scheme()) return;
 
     if ((target == CP15DSB || target == CP15ISB) && !(control() & CP15BEN))
         fault("uses a CP15 barrier while CP15BEN is clear");
-    if (target == ICIALLU) caches.invalidate_instructions();
+    if (target == TLBIALL && (cp15.at(ID_MMFR0) & 0xf) == 0)
+        fault("invalidates a TLB that this processor lacks");
+}
+
+void Machine::maintain_caches(Cp15 operation, uint32_t value) {
+    if (operation == BUFFERABLE && caches.design == CacheDesign::cleaned_by_index)
+        caches.writes_through = !(value & REGION_7);
+    if (operation == CP15DSB) caches.drain_write_buffer();
+    if (operation == ICIALLU || operation == INVALIDATE_BOTH) caches.invalidate_instructions();
+    if ((operation == INVALIDATE_DATA || operation == INVALIDATE_BOTH) &&
+        caches.is_dirty(ALL_MEMORY))
+        fault("drops dirty lines");
 
     // What has to reach memory is cleaned before the cache goes off.
     if (!(control() & DCACHE_ON)) return;
-    if (target == CLEAN_DATA) caches.clean_all();
-    if (target == DCCIMVAC) {
+    if (operation == TEST_AND_CLEAN ||
+        (operation == CLEAN_DATA && caches.design == CacheDesign::cleaned_whole))
+        caches.clean_all();
+    if (operation == DCCIMVAC && caches.design == CacheDesign::cleaned_by_address) {
         const uint32_t line = 4U << (cp15.at(CTR) >> 16 & 0xf);
         caches.clean({value / line * line, line});
     }
