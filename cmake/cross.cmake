@@ -41,7 +41,7 @@ add_image_code(wrapper OPTIONS -march=armv4 -Os SOURCES
     wrapper/halt.cpp
     wrapper/heap.cpp
     wrapper/unpack.cpp)
-add_image_code(ram_base OPTIONS -march=armv4 -Os SOURCES wrapper/ram_base.cpp)
+add_image_code(early OPTIONS -march=armv4 -Os SOURCES lib/device_tree.cpp wrapper/ram_base.cpp)
 add_image_code(freestanding OPTIONS -march=armv4 -Os SOURCES
     lib/cpu.S lib/division.cpp lib/stack_guard.S lib/string.cpp)
 add_image_code(xz OPTIONS -march=armv4 -O2 SOURCES ${XZ_SOURCES})
@@ -56,7 +56,7 @@ add_image_code(uefi SOURCES ${UEFI_SOURCES}
         -fno-zero-initialized-in-bss)
 set_target_properties(uefi PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
 
-set(image_code wrapper ram_base freestanding xz uefi)
+set(image_code wrapper early freestanding xz uefi)
 list(TRANSFORM image_code REPLACE ".+" "$<TARGET_OBJECTS:\\0>" OUTPUT_VARIABLE image_objects)
 add_custom_command(OUTPUT varnox.o
     COMMAND ${CMAKE_LINKER} --relocatable -z noexecstack -o varnox.o
@@ -78,7 +78,7 @@ add_custom_command(OUTPUT varnox.elf
     COMMAND ${CMAKE_LINKER} --defsym=kernel_size=0 --defsym=kernel_zero_fill_size=0
         @link.options --emit-relocs -o varnox.elf
     COMMAND ${PROJECT_SOURCE_DIR}/tools/check-relocations varnox.elf
-        $<TARGET_OBJECTS:uefi> $<TARGET_OBJECTS:ram_base>
+        $<TARGET_OBJECTS:uefi> $<TARGET_OBJECTS:early>
     DEPENDS varnox.o varnox.ld ${PROJECT_BINARY_DIR}/link.options tools/check-relocations
     COMMAND_EXPAND_LISTS)
 add_custom_target(image ALL DEPENDS varnox.elf)

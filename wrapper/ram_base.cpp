@@ -3,6 +3,7 @@
 #include "wrapper/ram_base.h"
 
 #include "lib/address.h"
+#include "lib/device_tree.h"
 
 #include <libfdt.h>
 
@@ -60,7 +61,7 @@ Cells read_bank_list(const void* tree, int node) {
 } // namespace
 
 uint32_t validate_ram_base(uint32_t guess, const void* tree) {
-    if (!is_device_tree(tree)) return guess;
+    if (!is_device_tree(tree) || !is_safe_to_search(tree)) return guess;
 
     const uint32_t address_cells = read_root_cells(tree, "#address-cells");
     const uint32_t size_cells = read_root_cells(tree, "#size-cells");

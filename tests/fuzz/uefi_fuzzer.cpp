@@ -1,5 +1,6 @@
 // A whole boot with hostile load options and a hostile tree file. It has to end in a hand-off or a
 // status, without an objection from the firmware.
+#include "tests/fuzz/damage.h"
 #include "tests/fuzz/uefi_input.h"
 #include "tests/host/firmware/boot.h"
 #include "tests/host/firmware/samples.h"
@@ -7,11 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <random>
-
-#include <libfdt.h>
-
-extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t max_size);
 
 namespace {
 
@@ -45,18 +41,6 @@ Machine machine_for(const Input& input) {
     return machine;
 }
 
-// libfdt gives the fuzzer no coverage to steer by, so aim at what it trusts: a tree is made of
-// big-endian tags, lengths and offsets.
-void damage_word(uint8_t* tree, size_t size, std::minstd_rand& random) {
-    uint8_t* word = tree + random() % (size / 4) * 4;
-    const auto small = static_cast<uint32_t>(random() % 20);
-    const auto inside = static_cast<uint32_t>(random() % (size + 1));
-    const uint32_t old = fdt32_ld(reinterpret_cast<fdt32_t*>(word));
-    const uint32_t values[] = {small,  -small,       old + small, old - small,
-                               inside, inside & ~3U, -inside,     0x7fff'fff6 + small};
-    fdt32_st(word, values[random() % std::size(values)]);
-}
-
 } // namespace
 
 void raise_objection(const std::string& reason) {
@@ -73,9 +57,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max_size,
                                           unsigned seed) {
-    std::minstd_rand random(seed);
-    const size_t file_size = split({data, size}).file.size();
-    if (file_size < 4 || random() % 2 == 0) return LLVMFuzzerMutate(data, size, max_size);
-    damage_word(data + size - file_size, file_size, random);
-    return size;
+    return mutate_with_tree(data, size, max_size, seed, split({data, size}).file.size());
 }

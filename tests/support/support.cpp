@@ -74,9 +74,10 @@ std::string must_run(const std::string& command) {
     return result.output;
 }
 
-Bytes compile_tree(const std::string& source) {
+Bytes compile_tree(const std::string& source, int version) {
     write_scratch("tree.dts", "/dts-v1/;\n" + source);
-    must_run("dtc --quiet --force -I dts -O dtb -o tree.dtb tree.dts");
+    must_run("dtc --quiet --force -I dts -O dtb -o tree.dtb tree.dts -V " +
+             std::to_string(version));
     return must(read_file(scratch_path("tree.dtb")));
 }
 

@@ -34,7 +34,7 @@ CommandResult run_command(const std::string& command);
 std::string must_run(const std::string& command);
 
 // Compiles device-tree source. The "/dts-v1/;" line is added here.
-Bytes compile_tree(const std::string& source);
+Bytes compile_tree(const std::string& source, int version = 17);
 
 // The symbols of an ELF file for ARM. A C++ function goes by its bare name.
 using Symbols = std::map<std::string, uint32_t>;

@@ -1,6 +1,7 @@
 #include "uefi/exit/kernel_tree.h"
 
 #include "lib/address.h"
+#include "lib/device_tree.h"
 #include "uefi/console/console.h"
 #include "uefi/firmware/system_table.h"
 
@@ -15,20 +16,6 @@ constexpr char MAP_DESCRIPTOR_VERSION[] = "varnox,uefi-mmap-desc-ver";
 
 constexpr int ROOT_NODE = 0;
 
-// libfdt checks the header, but takes some of what lies behind it on trust. Reservations without an
-// end become a copy of negative size, and a property of negative length an endless walk.
-bool is_safe_to_copy(const void* tree) {
-    if (fdt_totalsize(tree) > NEW_DEVICE_TREE_SIZE || fdt_num_mem_rsv(tree) < 0) return false;
-
-    int length = 0;
-    for (int offset = 0, next = 0; length >= 0; offset = next) {
-        const uint32_t tag = fdt_next_tag(tree, offset, &next);
-        if (tag == FDT_END) return next >= 0; // a damaged token ends the walk too
-        if (tag == FDT_PROP) fdt_get_property_by_offset(tree, offset, &length);
-    }
-    return false;
-}
-
 bool copy_tree(void* tree, const void* source, uint32_t source_size) {
     if (fdt_check_header(source) != 0) {
         print_stub_message(LEVEL_ERROR "ERROR: Device Tree header not valid!\n");
@@ -38,7 +25,8 @@ bool copy_tree(void* tree, const void* source, uint32_t source_size) {
         print_stub_message(LEVEL_ERROR "ERROR: Truncated device tree! foo!\n");
         return false;
     }
-    return is_safe_to_copy(source) && fdt_open_into(source, tree, NEW_DEVICE_TREE_SIZE) == 0;
+    return fdt_totalsize(source) <= NEW_DEVICE_TREE_SIZE && is_safe_to_copy(source) &&
+           fdt_open_into(source, tree, NEW_DEVICE_TREE_SIZE) == 0;
 }
 
 bool create_empty_tree(void* tree) {

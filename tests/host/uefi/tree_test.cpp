@@ -1,8 +1,7 @@
 // Where the kernel's tree comes from, and what becomes of a bad one.
 #include "tests/host/uefi/testing.h"
 #include "tests/support/support.h"
-
-#include <libfdt.h>
+#include "tests/support/trees.h"
 
 namespace {
 
@@ -11,11 +10,6 @@ const std::string NO_TREE = "ERROR: Unable to construct new device tree.\n"
 
 Machine with_tree_file(const Bytes& tree) {
     return {.load_options = u"dtb=a", .files = {{u"a", {tree}}}};
-}
-
-Bytes with_word(Bytes tree, size_t offset, uint32_t word) {
-    fdt32_st(&tree.at(offset), word);
-    return tree;
 }
 
 // With the properties in order of their names, and without those that hold addresses.
@@ -55,9 +49,10 @@ TEST(KernelTree, LosesItsReservationsInAnyValidLayout) {
         {"with bytes behind it", tree + noise(5000)},
         {"with NOP tokens", with_nops},
         {"blocks reversed", with_blocks_reversed(tree)},
-        {"version 16", with_word(tree, offsetof(fdt_header, version), 16)},
-        {"padded to 2 MiB",
-         with_word(tree + Bytes(2 * MIB), offsetof(fdt_header, totalsize), 2 * MIB)},
+        {"structure aligned to a word only", with_block_moved(tree, STRUCTURE_OFFSET, 4)},
+        {"reservations aligned to a word only", with_block_moved(tree, RESERVATIONS_OFFSET, 4)},
+        {"version 16", with_word(tree, VERSION, 16)},
+        {"padded to 2 MiB", with_word(tree + Bytes(2 * MIB), TOTAL_SIZE, 2 * MIB)},
     };
     for (const auto& [what, file] : cases) {
         SCOPED_TRACE(what);
@@ -66,6 +61,9 @@ TEST(KernelTree, LosesItsReservationsInAnyValidLayout) {
 }
 
 TEST(KernelTree, ComesFromAFileOrElseFromTheFirmware) {
+    const std::string ignored =
+        "EFI stub: ERROR: Invalid header detected on UEFI supplied FDT, ignoring ...\n"
+        "EFI stub: Generating empty DTB\n";
     const struct {
         Bytes file;
         Bytes table;
@@ -78,11 +76,9 @@ TEST(KernelTree, ComesFromAFileOrElseFromTheFirmware) {
          tree_of_model("table"),
          c_string("table"),
          "EFI stub: Using DTB from configuration table\n"},
-        {{},
-         noise(64),
-         std::nullopt,
-         "EFI stub: ERROR: Invalid header detected on UEFI supplied FDT, ignoring ...\n"
-         "EFI stub: Generating empty DTB\n"},
+        {{}, noise(64), std::nullopt, ignored},
+        {{}, with_word(tree_of_model("table"), VERSION, 1), std::nullopt, ignored},
+        {{}, with_word(tree_of_model("table"), STRUCTURE_OFFSET, 0x1000), std::nullopt, ignored},
     };
     for (const auto& [file, table, model, messages] : cases) {
         Machine machine = with_tree_file(file);
@@ -109,13 +105,20 @@ TEST(KernelTree, IsNotBuiltFromABadFile) {
     } cases[] = {
         {"no tree", noise(64), "ERROR: Device Tree header not valid!\n"},
         {"only the magic", {0xd0, 0x0d, 0xfe, 0xed}, "ERROR: Device Tree header not valid!\n"},
+        {"a good magic and a bad version", with_word(tree, VERSION, 1),
+         "ERROR: Device Tree header not valid!\n"},
         {"a byte short", {tree.begin(), tree.end() - 1}, "ERROR: Truncated device tree! foo!\n"},
         {"too large", tree_of_model(std::string(2 * MIB, 'm'))},
         {"too large, if only by padding",
-         with_word(reversed + Bytes(2 * MIB), offsetof(fdt_header, totalsize), 2 * MIB + 1)},
+         with_word(reversed + Bytes(2 * MIB), TOTAL_SIZE, 2 * MIB + 1)},
         {"no room for /chosen", tree_of_model(std::string(2 * MIB - size, 'm'))},
         {"no room for its properties", tree_of_model(std::string(2 * MIB - size - 100, 'm'))},
         {"a damaged token behind /chosen", with_word(two_nodes, last_node, 7)},
+        {"a negative length that leads on", with_word(compile_tree("/ { a; };"), model_length, -1)},
+        {"structure at an odd offset", with_block_moved(tree, STRUCTURE_OFFSET, 1)},
+        {"structure between two words", with_block_moved(tree, STRUCTURE_OFFSET, 2)},
+        {"reservations at an odd offset", with_block_moved(tree, RESERVATIONS_OFFSET, 1)},
+        {"reservations between two words", with_block_moved(tree, RESERVATIONS_OFFSET, 2)},
 
         // Found by the fuzzer
         {"reservations without an end", with_word(reversed, reversed.size() - 4, 1)},
