@@ -49,10 +49,16 @@ bool is_readable_cell_count(uint32_t count) {
     return count == 1 || count == 2;
 }
 
-// Empty unless the node is a memory node.
-Cells read_bank_list(const void* tree, int node) {
+// A damaged tree can end in the middle of the value.
+bool is_memory_node(const void* tree, int node) {
     const auto* type = static_cast<const char*>(fdt_getprop(tree, node, "device_type", nullptr));
-    if (type == nullptr || strcmp(type, "memory") != 0) return {};
+    return type != nullptr &&
+           address_of(type) - address_of(tree) + sizeof "memory" <= fdt_totalsize(tree) &&
+           strcmp(type, "memory") == 0;
+}
+
+Cells read_bank_list(const void* tree, int node) {
+    if (!is_memory_node(tree, node)) return {};
 
     const Cells usable = read_cells(tree, node, "varnox,usable-memory");
     return usable.next != nullptr ? usable : read_cells(tree, node, "reg");

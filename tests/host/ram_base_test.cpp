@@ -1,6 +1,7 @@
 #include "wrapper/ram_base.h"
 
 #include "tests/support/support.h"
+#include "tests/support/trees.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,16 @@ TEST(RamBase, KeepsTheGuessWithoutAUsableTree) {
     Bytes misaligned = compile_tree("/ {" + LOW_BANK + "};");
     misaligned.insert(misaligned.begin(), 4, 0);
     EXPECT_EQ(validate_ram_base(GUESS, &misaligned[4]), GUESS);
+}
+
+TEST(RamBase, ReadsNothingBehindTheTree) {
+    const Bytes whole =
+        with_block_moved(compile_tree(R"(/ { reg = <0 1>; device_type = [6d 65 6d 6f 72 79]; };)"),
+                         STRUCTURE_OFFSET, 0);
+    const uint32_t size = fdt_off_dt_struct(whole.data()) + 46; // up to the "y" of "memory"
+    const Bytes cut = with_word({whole.begin(), whole.begin() + size}, TOTAL_SIZE, size);
+    EXPECT_EQ(validate_ram_base(GUESS, whole.data()), 0U);
+    EXPECT_EQ(validate_ram_base(GUESS, cut.data()), GUESS);
 }
 
 } // namespace
