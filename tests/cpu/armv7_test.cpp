@@ -15,8 +15,18 @@ TEST(Armv7, WithoutAVmsaTurnsOnlyTheCachesOn) {
     board.expect_kept({4, 5, 7, 8, SP});
 }
 
-TEST(Armv7, WithoutAVmsaBootsAndLeavesTheTlbAlone) {
-    Board({.processor = cortex_a15({{ID_MMFR0, 0xffff'fff0}})}).expect_kernel_entry();
+TEST(Armv7, InvalidatesTheTlbOnlyWithAVmsa) {
+    for (const uint32_t vmsa : {0, 1, 2, 4, 8}) {
+        SCOPED_TRACE("VMSA " + std::to_string(vmsa));
+        Board board({.processor = cortex_a15({{ID_MMFR0, 0xffff'fff0 | vmsa}})});
+        board.run_to("disable_caches");
+        board.trace.clear();
+        board.run_to(DESTINATION);
+
+        const Trace tlb = vmsa != 0 ? Trace{mcr(TLBIALL)} : Trace{};
+        EXPECT_TRACE(starting_at(mrc(ID_MMFR0), board.trace),
+                     Trace{mrc(ID_MMFR0)} + tlb + Trace{mcr(BPIALL), mcr(CP15DSB), mcr(CP15ISB)});
+    }
 }
 
 TEST(Armv7, CleansTheWholeCacheWhereItCan) {

@@ -22,6 +22,8 @@ TEST(DamagedTree, DoesNotStopABootOnArmv4) {
     } cases[] = {
         {"a property that leads back to itself", with_word(tree, first_length, -12), GUESS},
         {"the same behind the bank", with_word(tree, last_length, -12), GUESS},
+        {"the same behind a negative length",
+         with_word(with_word(tree, first_length, -1), last_length, -12), GUESS},
         {"structure at an odd offset", with_block_moved(tree, STRUCTURE_OFFSET, 1), GUESS},
         {"structure between two words", with_block_moved(tree, STRUCTURE_OFFSET, 2), GUESS},
 
