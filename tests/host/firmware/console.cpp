@@ -9,7 +9,8 @@ namespace {
 char key_event;
 char timer_event;
 
-Status OutputString(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL*, const char16_t* text) {
+Status OutputString(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL* self, const char16_t* text) {
+    require(self == firmware().system_table->ConOut, "a write to another console");
     return firmware().serve("OutputString", [&] {
         firmware().console_writes.emplace_back(text);
         ++firmware().memory.map_key; // a console may allocate, to scroll for one
@@ -17,7 +18,8 @@ Status OutputString(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL*, const char16_t* text) {
     });
 }
 
-Status ReadKeyStroke(EFI_SIMPLE_TEXT_INPUT_PROTOCOL*, EFI_INPUT_KEY* key) {
+Status ReadKeyStroke(EFI_SIMPLE_TEXT_INPUT_PROTOCOL* self, EFI_INPUT_KEY* key) {
+    require(self == firmware().system_table->ConIn, "a read from another console");
     return firmware().serve("ReadKeyStroke", [&] {
         require(firmware().machine.keyboard == Keyboard::pressed, "a read without a key");
         *key = {0, u'k'};
@@ -35,7 +37,8 @@ Status CreateEvent(uint32_t type, uint32_t /*level*/, void (*notify)(Event, void
     });
 }
 
-Status SetTimer(Event event, TimerDelay, uint64_t ticks) {
+Status SetTimer(Event event, TimerDelay type, uint64_t ticks) {
+    require(type == TimerRelative, "a timer that does not fire just once");
     require(firmware().open_objects.contains(event), "SetTimer without a timer");
     return firmware().note_call("SetTimer " + std::to_string(ticks));
 }

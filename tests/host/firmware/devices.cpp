@@ -90,7 +90,8 @@ void add_pci_function(Device& device, PciFunction& function) {
     device.add("pci", PciIo{{.Pci = {PciRead, PciWrite}, .GetLocation = GetLocation}, &function});
 }
 
-Status GetRNG(EFI_RNG_PROTOCOL*, const Guid* algorithm, uint32_t size, uint8_t* bytes) {
+Status GetRNG(EFI_RNG_PROTOCOL* self, const Guid* algorithm, uint32_t size, uint8_t* bytes) {
+    firmware().check_self(self, "rng");
     const std::string name = algorithm != nullptr ? name_of(*algorithm) : "default";
     return firmware().serve("GetRNG " + name, [&] {
         if (name == "raw" && firmware().machine.generator != Generator::raw)
@@ -100,8 +101,9 @@ Status GetRNG(EFI_RNG_PROTOCOL*, const Guid* algorithm, uint32_t size, uint8_t* 
     });
 }
 
-Status GetEventLog(EFI_TCG2_PROTOCOL*, EventLogFormat format, PhysicalAddress* location,
+Status GetEventLog(EFI_TCG2_PROTOCOL* self, EventLogFormat format, PhysicalAddress* location,
                    PhysicalAddress* last_entry, Boolean* truncated) {
+    firmware().check_self(self, "tcg2");
     return firmware().serve("GetEventLog " + std::to_string(format), [&] {
         if (!firmware().machine.tpm_logs.contains(format)) return Status::invalid_parameter;
         const auto& [events, last] = firmware().machine.tpm_logs[format];

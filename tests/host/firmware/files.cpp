@@ -14,8 +14,9 @@ struct OpenFile : EFI_FILE_PROTOCOL {
 
 EFI_FILE_PROTOCOL* open_file(const File* file);
 
-Status Open(EFI_FILE_PROTOCOL*, EFI_FILE_PROTOCOL** opened, const char16_t* name, uint64_t mode,
-            uint64_t attributes) {
+Status Open(EFI_FILE_PROTOCOL* self, EFI_FILE_PROTOCOL** opened, const char16_t* name,
+            uint64_t mode, uint64_t attributes) {
+    require(static_cast<OpenFile*>(self)->file == nullptr, "a name is looked up in a file");
     return firmware().serve("Open " + narrow(name), [&] {
         require(mode == 1 && attributes == 0, "a file is opened for more than reading");
         if (!firmware().machine.files.contains(name)) return Status::not_found;
@@ -66,15 +67,17 @@ EFI_FILE_PROTOCOL* open_file(const File* file) {
     return opened;
 }
 
-Status OpenVolume(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL*, EFI_FILE_PROTOCOL** root) {
+Status OpenVolume(EFI_SIMPLE_FILE_SYSTEM_PROTOCOL* self, EFI_FILE_PROTOCOL** root) {
+    firmware().check_self(self, "file system");
     return firmware().serve("OpenVolume", [&] {
         *root = open_file(nullptr);
         return Status::success;
     });
 }
 
-Status LoadFile(EFI_LOAD_FILE2_PROTOCOL*, const DevicePathNode* path, Boolean boot_policy,
+Status LoadFile(EFI_LOAD_FILE2_PROTOCOL* self, const DevicePathNode* path, Boolean boot_policy,
                 uint32_t* size, void* buffer) {
+    firmware().check_self(self, "load file");
     return firmware().serve("LoadFile", [&] {
         require(path->Type == 0x7f && !boot_policy, "LoadFile is asked for another file");
         const Bytes ramdisk = firmware().machine.ramdisk.value_or(Bytes{});

@@ -83,6 +83,13 @@ Status Firmware::note_call(const std::string& call) {
     return note_runtime_call(call);
 }
 
+void Firmware::check_self(const void* self, const std::string& protocol) const {
+    for (const Device& device : devices)
+        if (device.protocols.contains(protocol) && device.protocols.at(protocol).get() == self)
+            return;
+    raise_objection("a call without its interface: " + protocol);
+}
+
 void Firmware::set_table(const Guid& guid, void* table) {
     const std::string name = name_of(guid);
     void* const replaced = find_table(name);

@@ -74,6 +74,9 @@ struct Firmware {
         return failed(fault) ? fault : work();
     }
 
+    // Objects unless a protocol's function is given the interface that it was taken from.
+    void check_self(const void* self, const std::string& protocol) const;
+
     void set_table(const Guid& guid, void* table); // null removes it
     void* find_table(const std::string& name) const;
 };

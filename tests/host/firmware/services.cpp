@@ -15,6 +15,7 @@ Status AllocatePages(AllocateType how, MemoryType type, uint32_t pages, Physical
     call << "AllocatePages " << pages << (how == AllocateAddress ? " at 0x" : " up to 0x")
          << std::hex << *address;
     return firmware().serve(call.str(), [&] {
+        require(how == AllocateAddress || how == AllocateMaxAddress, "a claim without a limit");
         require(type == EfiLoaderData && pages != 0, "a claim of no pages, or of the wrong type");
         const uint64_t size = uint64_t{pages} * EFI_PAGE_SIZE;
         return how == AllocateAddress ? firmware().memory.claim_at(type, size, *address)
@@ -29,7 +30,7 @@ Status FreePages(PhysicalAddress address, uint32_t pages) {
 }
 
 Status AllocatePool(MemoryType type, uint32_t size, void** buffer) {
-    return firmware().serve("AllocatePool " + std::to_string(size), [&] {
+    return firmware().serve("AllocatePool type " + std::to_string(type), [&] {
         *buffer = firmware().memory.allocate_pool(type, size);
         return *buffer != nullptr ? Status::success : Status::out_of_resources;
     });
@@ -82,7 +83,8 @@ Status HandleProtocol(Handle handle, const Guid* guid, void** interface) {
     });
 }
 
-Status LocateProtocol(const Guid* guid, void* /*registration*/, void** interface) {
+Status LocateProtocol(const Guid* guid, void* registration, void** interface) {
+    require(registration == nullptr, "a registration that was never made");
     const std::string protocol = name_of(*guid);
     return firmware().serve("LocateProtocol " + protocol, [&] {
         const auto found = devices_with(protocol);
@@ -90,8 +92,9 @@ Status LocateProtocol(const Guid* guid, void* /*registration*/, void** interface
     });
 }
 
-Status LocateHandle(LocateSearchType, const Guid* guid, void* /*key*/, uint32_t* size,
+Status LocateHandle(LocateSearchType type, const Guid* guid, void* /*key*/, uint32_t* size,
                     Handle* buffer) {
+    require(type == ByProtocol, "a search that ignores its protocol");
     const std::string protocol = name_of(*guid);
     return firmware().serve("LocateHandle " + protocol, [&] {
         const auto found = devices_with(protocol);

@@ -33,21 +33,22 @@ const std::string RETAINING = "WARNING: Retaining bootloader-supplied seed only"
 const std::string NO_HANDLES = "ERROR: Failed to locate PCI I/O handles'\n";
 const std::string NO_EXIT = "ERROR: Failed to update FDT and exit boot services\n";
 
-const Calls FETCH_MAP = {"AllocatePool", "GetMemoryMap", "AllocatePool", "GetMemoryMap"};
+const std::string LOADER_POOL = "AllocatePool type 2";
+const Calls FETCH_MAP = {LOADER_POOL, "GetMemoryMap", LOADER_POOL, "GetMemoryMap"};
 
 // The whole boot in its order, but for the calls whose answer nobody looks at.
 // clang-format off
 const Step STEPS[] = {
-    {{"AllocatePool 16"}, PASSED_ON, {}, "ERROR: allocate_pool() failed\n"},
+    {{LOADER_POOL}, PASSED_ON, {}, "ERROR: allocate_pool() failed\n"},
     {{"Install snapshot"}, PASSED_ON, {}, "ERROR: install_configuration_table() failed\n"},
 
     {{"HandleProtocol loaded image"}, PASSED_ON, {"snapshot"},
      "ERROR: Failed to get loaded image protocol\n"},
-    {{"AllocatePool"}, Status::out_of_resources, {"snapshot"},
+    {{LOADER_POOL}, Status::out_of_resources, {"snapshot"},
      "ERROR: getting command line via LOADED_IMAGE_PROTOCOL\n"},
-    {{"AllocatePool"}, PASSED_ON, {"snapshot"}, "ERROR: Failed to parse options\n"},
+    {{LOADER_POOL}, PASSED_ON, {"snapshot"}, "ERROR: Failed to parse options\n"},
 
-    {{"LocateHandle graphics", "AllocatePool 64", "Install display", "AllocatePool",
+    {{"LocateHandle graphics", "AllocatePool type 6", "Install display", LOADER_POOL,
       "LocateHandle graphics", "HandleProtocol graphics"}, BOOTS, all_but("display")},
     {{"HandleProtocol console"}},
     {{"QueryMode 1"}, BOOTS, EVERYTHING, "ERROR: Couldn't get mode information\n"},
@@ -58,7 +59,7 @@ const Step STEPS[] = {
 
     {{"LocateProtocol tcg2"}, BOOTS, all_but("log")},
     {{"GetEventLog 2"}},
-    {{"AllocatePool"}, BOOTS, all_but("log"), "ERROR: Unable to allocate memory for event log\n"},
+    {{LOADER_POOL}, BOOTS, all_but("log"), "ERROR: Unable to allocate memory for event log\n"},
     {{"Install log"}, BOOTS, all_but("log")},
 
     {{"GetVariable SecureBoot"}, BOOTS, all_but("files"),
@@ -85,12 +86,12 @@ const Step STEPS[] = {
      BOOTS, all_but("ramdisk"), "ERROR: Failed to load initrd!\n"},
 
     {{"LocateProtocol rng"}, BOOTS, all_but("seed")},
-    {{"AllocatePool"}, BOOTS, all_but("seed"),
+    {{"AllocatePool type 9"}, BOOTS, all_but("seed"),
      "WARNING: Failed to allocate memory for RNG seed.\n" + RETAINING},
     {{"GetRNG raw", "Install seed"}, BOOTS, all_but("seed"),
      "WARNING: Failed to obtain seed from EFI_RNG_PROTOCOL\n" + RETAINING},
 
-    {{"AllocatePool 16"}, BOOTS, all_but("ranges"),
+    {{LOADER_POOL}, BOOTS, all_but("ranges"),
      "ERROR: Failed to allocate memreserve entry!\n"},
     {{"Install ranges"}, BOOTS, all_but("ranges"),
      "ERROR: Failed to install memreserve config table!\n"},
@@ -100,7 +101,7 @@ const Step STEPS[] = {
      "ERROR: Unable to allocate memory for new device tree.\n" + NO_EXIT},
 
     {{"LocateHandle pci"}, BOOTS, EVERYTHING, NO_HANDLES},
-    {{"AllocatePool"}, BOOTS, EVERYTHING, "ERROR: Failed to allocate memory for 'pci_handle'\n"},
+    {{LOADER_POOL}, BOOTS, EVERYTHING, "ERROR: Failed to allocate memory for 'pci_handle'\n"},
     {{"LocateHandle pci"}, BOOTS, EVERYTHING, NO_HANDLES},
     {{"HandleProtocol pci", "GetLocation", "Pci.Read", "DisconnectController",
       "HandleProtocol pci", "Pci.Read", "Pci.Read"}},
