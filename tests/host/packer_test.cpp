@@ -5,10 +5,12 @@
 #include "tests/support/xz_streams.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 
 #include <gtest/gtest.h>
 #include <lzma.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -41,6 +43,18 @@ uint32_t size_word_offset(const Bytes& image) {
 
 uint32_t data_offset(const Bytes& image) {
     return (size_word_offset(image) + 4 + 0xfff) & ~0xfffU;
+}
+
+Outcome write_under_limit(const std::string& path, ByteView bytes, rlim_t file_size) {
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const rlimit limited = {file_size, before.rlim_max};
+    const auto handler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limited);
+    Outcome outcome = write_file(path, bytes);
+    setrlimit(RLIMIT_FSIZE, &before);
+    signal(SIGXFSZ, handler);
+    return outcome;
 }
 
 TEST(Packer, WritesEveryFieldOfTheHeaders) {
@@ -199,6 +213,18 @@ TEST(Packer, FailsWithOneLineAndLeavesTheEarlierImage) {
         EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
         EXPECT_EQ(read_scratch("image"), earlier);
     }
+}
+
+// So few bytes stay in the stream's buffer until then.
+TEST(Packer, NoticesAWriteThatFailsOnlyAtTheClose) {
+    EXPECT_EQ(write_file("/dev/full", Bytes(100)).error,
+              "cannot write '/dev/full': No space left on device");
+
+    must_run("mkdir limited");
+    const std::string path = write_scratch("limited/image", "earlier");
+    EXPECT_EQ(write_under_limit(path, Bytes(100), 99).error,
+              "cannot write '" + path + "': File too large");
+    EXPECT_EQ(must_run("ls -A limited && cat limited/image"), "image\nearlier");
 }
 
 } // namespace
