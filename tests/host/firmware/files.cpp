@@ -81,7 +81,9 @@ Status LoadFile(EFI_LOAD_FILE2_PROTOCOL* self, const DevicePathNode* path, Boole
     return firmware().serve("LoadFile", [&] {
         require(path->Type == 0x7f && !boot_policy, "LoadFile is asked for another file");
         const Bytes ramdisk = firmware().machine.ramdisk.value_or(Bytes{});
-        if (!has_room(size, ramdisk.size())) return Status::buffer_too_small;
+        const size_t claimed = firmware().machine.ramdisk_claimed_size.value_or(ramdisk.size());
+        if (!has_room(size, buffer == nullptr ? claimed : ramdisk.size()))
+            return Status::buffer_too_small;
         std::copy(ramdisk.begin(), ramdisk.end(), static_cast<uint8_t*>(buffer));
         firmware().memory.rename(buffer, "ramdisk");
         return Status::success;

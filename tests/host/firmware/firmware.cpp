@@ -70,6 +70,7 @@ Firmware& firmware() {
 Status Firmware::note_runtime_call(const std::string& call) {
     if (awaits_stack_guard) raise_objection(call + " comes before bind_stack_guard");
     calls.push_back(call);
+    if (const auto due = machine.regions_at_call.extract(call)) memory.add_regions(due.mapped());
 
     // A count that has passed 0 wraps, and never gets there again.
     Status status = Status::success;

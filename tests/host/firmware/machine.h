@@ -99,6 +99,9 @@ struct Machine {
                         runtime_region(0x7020'0000, 2 * MIB)};
     uint32_t descriptor_size = 48;
 
+    // Regions that appear at the first call with this entry in Firmware::calls.
+    std::map<std::string, MemoryMap> regions_at_call;
+
     // One for each ExitBootServices in turn: regions that appear just then, and make its key stale.
     std::vector<MemoryMap> late_regions;
 
@@ -109,6 +112,7 @@ struct Machine {
     std::map<std::u16string, Variable> variables;
     std::map<std::u16string, File> files;
     std::optional<Bytes> ramdisk;
+    std::optional<uint32_t> ramdisk_claimed_size; // what LoadFile says when asked for the size
 
     Keyboard keyboard = Keyboard::idle;
     std::vector<Adapter> adapters;

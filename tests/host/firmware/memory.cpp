@@ -206,7 +206,10 @@ MemoryMap Memory::map() const {
             map.push_back(region(holding.type, address, holding.size));
             next = address + holding.size;
         }
-        if (next < end_of(whole)) map.push_back(region(whole.Type, next, end_of(whole) - next));
+        if (next == whole.PhysicalStart)
+            map.push_back(whole);
+        else if (next < end_of(whole))
+            map.push_back(region(whole.Type, next, end_of(whole) - next));
     }
     return map;
 }

@@ -68,6 +68,20 @@ TEST(RuntimeMap, FollowsTheOptionsAndTheFirmwaresProperties) {
     }
 }
 
+TEST(RuntimeMap, GivesEachRegionRoomForItsOffset) {
+    // Whatever its type, a region is one of these by its attribute alone.
+    constexpr MemoryType RUNTIME_CODE{5}, MAPPED_IO{11};
+    Firmware firmware({.memory = {free_region(0x4000'0000, 64 * MIB),
+                                  {RUNTIME_CODE, 0x7000'f000, 0, 2, EFI_MEMORY_RUNTIME},
+                                  {MAPPED_IO, 0x0900'0000, 0, 1, EFI_MEMORY_RUNTIME},
+                                  {MAPPED_IO, 0x0a00'0000, 0, 1, 0},
+                                  runtime_region(0x1'0000'0000, 4096 * MIB),
+                                  runtime_region(0x7100'0000, 4 * KIB)}});
+    boot(firmware);
+    EXPECT_EQ(installed_addresses(firmware),
+              (Addresses{0x2000'f000, 0x2002'0000, 0x2020'0000, 0x1'2020'0000}));
+}
+
 // From the first attempt on, up to the message that ends a failed one.
 Calls calls_of_the_exit(const Firmware& firmware) {
     const auto first = std::find(firmware.calls.begin(), firmware.calls.end(), "ExitBootServices");
@@ -105,6 +119,39 @@ TEST(Exit, IsTriedTwiceAtMost) {
         SCOPED_TRACE(what);
         Firmware firmware(machine);
         EXPECT_EQ(boot(firmware).status, Status::load_error);
+        EXPECT_EQ(calls_of_the_exit(firmware), calls);
+    }
+}
+
+// That buffer holds 32 descriptors. The machine has two runtime regions when it is allocated, and
+// gains more before the final map is fetched, or between the two attempts.
+TEST(Exit, HasTheFirstMapsBufferForTheRuntimeMap) {
+    const auto regions = [](size_t count) { return MemoryMap(count, runtime_region(0, MIB)); };
+    const struct {
+        const char* what;
+        size_t early;
+        std::vector<MemoryMap> late;
+        Status status;
+        Calls calls;
+        std::u16string options = {};
+    } cases[] = {
+        {"full", 30, {}, Status::success, {"ExitBootServices", "SetVirtualAddressMap"}},
+        {"one too many", 31, {}, Status::load_error, {}},
+        {"on the retry",
+         30,
+         {regions(1)},
+         Status::load_error,
+         {"ExitBootServices", "GetMemoryMap"}},
+        {"not needed", 31, {}, Status::success, {"ExitBootServices"}, u"efi=novamap"},
+    };
+    for (const auto& [what, early, late, status, calls, options] : cases) {
+        SCOPED_TRACE(what);
+        Firmware firmware(
+            {.descriptor_size = 40,
+             .regions_at_call = {{"AllocatePages 512 up to 0xffffffff", regions(early)}},
+             .late_regions = late,
+             .load_options = options});
+        EXPECT_EQ(boot(firmware).status, status);
         EXPECT_EQ(calls_of_the_exit(firmware), calls);
     }
 }

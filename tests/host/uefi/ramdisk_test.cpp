@@ -23,6 +23,13 @@ TEST(Ramdisk, LiesWithin512MiBOfTheKernel) {
     }
 }
 
+TEST(Ramdisk, EndsWithTheLastByteThatWasLoaded) {
+    Firmware firmware({.ramdisk = RAMDISK, .ramdisk_claimed_size = 9000});
+    const Bytes tree = boot(firmware).tree;
+    const uint64_t start = chosen_number(tree, "varnox,initrd-start", 8);
+    EXPECT_EQ(bytes_at(start, chosen_number(tree, "varnox,initrd-end", 8) - start), RAMDISK);
+}
+
 TEST(Ramdisk, IsMissedOnlyIfItWasOffered) {
     const auto not_found_by = [](const std::string& call) {
         return Machine{.ramdisk = RAMDISK, .faults = {{call, Status::not_found}}};
@@ -36,6 +43,7 @@ TEST(Ramdisk, IsMissedOnlyIfItWasOffered) {
         {"no protocol", not_found_by("HandleProtocol load file"), false},
         {"not wanted", {.load_options = u"noinitrd", .ramdisk = RAMDISK}, false},
         {"empty", {.ramdisk = Bytes{}}, true},
+        {"larger than it said", {.ramdisk = RAMDISK, .ramdisk_claimed_size = 100}, true},
         {"no file", not_found_by("LoadFile"), true},
         {"no memory", not_found_by("AllocatePages 2 "), true},
     };
