@@ -124,6 +124,7 @@ TEST(Packer, StoresTheKernelAsOneFilteredBlockAndItsSize) {
     EXPECT_EQ(next, size_word_offset(image));
     EXPECT_EQ(word_at(image, next), kernel.size());
     EXPECT_TRUE(is_zero(image, next + 4, data_offset(image)));
+    EXPECT_EQ(word_at(image, word_at(image, 0x38) + 12), 0U) << "the default zero fill";
 }
 
 TEST(Packer, StartsDataOnThePageBoundaryBehindTheSizeWord) {
@@ -146,17 +147,26 @@ TEST(Packer, GivesTheSameBytesFromAnywhere) {
     write_scratch("kernel", sample_data(5000));
     must_run(PACK + " kernel -o first --zero-fill 4096");
     must_run("mkdir 'other place' && cd 'other place' && cp " + PACK + " copy &&" +
-             " TMPDIR=$PWD ./copy --zero-fill=0x1000 -o ../second ../kernel && test $(ls) = copy");
+             " TMPDIR=$PWD ./copy --zero-fill=0X1000 -o ../second ../kernel && test $(ls) = copy");
     EXPECT_EQ(read_scratch("first"), read_scratch("second"));
 
     // A link and a pipe are written through, not replaced.
-    must_run("ln -s third link && " + PACK + " kernel --zero-fill 4096 -o link");
+    must_run("ln -s third hop && ln -s hop link && " + PACK + " kernel --zero-fill 4096 -o link");
     must_run(PACK + " kernel --zero-fill 4096 -o /dev/stdout | cmp - first && cmp third first");
+}
+
+TEST(Packer, GivesAnImageTheUsualPermissionsOrTheEarlierOnes) {
+    write_scratch("kernel", sample_data(100));
+    const std::string pack = PACK + " kernel -o private && stat -c %a private";
+    EXPECT_EQ(must_run("umask 027 && " + pack), "640\n");
+    EXPECT_EQ(must_run("chmod 704 private && " + pack), "704\n");
 }
 
 TEST(Packer, AcceptsAKernelAtTheLimit) {
     write_scratch("kernel", sample_data(0x1000));
     EXPECT_EQ(run_command(PACK + " kernel -o image --zero-fill 0x1FFA000").status, 0);
+    must_run("truncate --size 33533952 kernel");
+    EXPECT_EQ(run_command(PACK + " kernel -o image").status, 0);
 }
 
 TEST(Packer, ShowsProgressOnATerminalAndHelpOnRequest) {
@@ -164,7 +174,7 @@ TEST(Packer, ShowsProgressOnATerminalAndHelpOnRequest) {
     const std::string screen =
         must_run("script --quiet --return --command " + quoted_word(PACK + " kernel -o image"));
     EXPECT_NE(screen.find(" 43%"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("100%"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("100%\r\n"), std::string::npos) << screen;
 
     EXPECT_TRUE(must_run(PACK + " --help").starts_with("usage: varnox-pack KERNEL -o IMAGE"));
 }
@@ -173,50 +183,63 @@ TEST(Packer, FailsWithOneLineAndLeavesTheEarlierImage) {
     write_scratch("kernel", sample_data(0x1000));
     write_scratch("empty", "");
     must_run("mkdir folder broken mute && ln -s /bin/true mute/arm-none-eabi-ld");
-    write_scratch("broken/arm-none-eabi-ld", "#!/bin/sh\necho 'no good'; echo 'at all'; exit 1\n");
+    must_run("mkdir half && ln -s /bin/false half/arm-none-eabi-objcopy && ln -s loop loop");
+    write_scratch("broken/arm-none-eabi-ld",
+                  "#!/bin/sh\necho 'no good' >&2; echo 'at all'; exit 1\n");
     must_run("chmod +x broken/arm-none-eabi-ld");
 
+    // Without its tools, the packer shows that it has looked at the output before it began.
+    const std::string no_tools = "PATH=$PWD/folder";
+    constexpr int USAGE = 2;
     const struct {
         std::string prelude;
         std::string arguments;
         std::string reason;
+        int status = 1;
     } cases[] = {
         {"", "missing -o image", "cannot read 'missing': No such file"},
         {"", "folder -o image", "cannot read 'folder': Is a directory"},
         {"", "empty -o image", "'empty' is empty"},
         {"", "/dev/zero -o image", "limit of 33533952 (0x1FFB000) bytes"},
         {"", "kernel -o image --zero-fill 0x1FFA001", "limit of"},
+        {"", "kernel -o image --zero-fill 0x100000000", "limit of"},
         {"", "kernel -o image --zero-fill 0xFFFFFFFFFFFFFFFF", "limit of"},
-        {"", "kernel -o image --zero-fill 12k", "not '12k'"},
-        {"", "kernel -o image --zero-fill -1", "not '-1'"},
-        {"", "kernel -o image --zero-fill 0x", "not '0x'"},
-        {"", "kernel -o image --zero-fill", "--zero-fill needs a value"},
-        {"", "kernel -o image --fast", "unknown option '--fast'"},
-        {"", "kernel kernel -o image", "exactly one kernel"},
-        {"", "kernel", "with -o"},
+        {"", "kernel -o image --zero-fill 12k", "not '12k'", USAGE},
+        {"", "kernel -o image --zero-fill -1", "not '-1'", USAGE},
+        {"", "kernel -o image --zero-fill 0x", "not '0x'", USAGE},
+        {"", "kernel -o image --zero-fill", "--zero-fill needs a value", USAGE},
+        {"", "kernel -o image --fast", "unknown option '--fast'", USAGE},
+        {"", "kernel -o image -x", "unknown option '-x'", USAGE},
+        {"", "-o image", "exactly one kernel", USAGE},
+        {"", "kernel kernel -o image", "exactly one kernel", USAGE},
+        {"", "kernel", "with -o", USAGE},
         {"", "image -o ./image", "would overwrite the kernel"},
-        {"", "kernel -o nowhere/image", "cannot write 'nowhere/image': No such file"},
-        {"", "kernel -o folder", "cannot write 'folder': Is a directory"},
+        {no_tools, "kernel -o nowhere/image", "cannot write 'nowhere/image': No such file"},
+        {no_tools, "kernel -o loop", "cannot write 'loop': Too many levels"},
+        {no_tools, "kernel -o folder", "cannot write 'folder': Is a directory"},
         {"", "kernel -o /dev/full", "cannot write '/dev/full': No space left"},
         {"ulimit -f 8;", "kernel -o image", "File too large"},
-        {"PATH=$PWD/folder", "kernel -o image", "cannot run 'arm-none-eabi-ld'"},
+        {"ulimit -v 100000;", "kernel -o image", "cannot compress the kernel: out of memory"},
+        {"TMPDIR=nowhere", "kernel -o image", "cannot create a folder in 'nowhere'"},
+        {no_tools, "kernel -o image", "cannot run 'arm-none-eabi-ld'"},
         {"PATH=$PWD/broken", "kernel -o image", "arm-none-eabi-ld failed: no good"},
         {"PATH=$PWD/mute", "kernel -o image", "arm-none-eabi-ld wrote no output"},
+        {"PATH=$PWD/half:$PATH", "kernel -o image", "arm-none-eabi-objcopy failed\n"},
     };
     const Bytes earlier = {1, 2, 3};
-    for (const auto& [prelude, arguments, reason] : cases) {
+    for (const auto& [prelude, arguments, reason, expected_status] : cases) {
         SCOPED_TRACE(prelude + arguments);
         write_scratch("image", earlier);
         const auto [status, errors] = run_command(prelude + ' ' + PACK + ' ' + arguments + " >out");
-        EXPECT_GT(status, 0);
+        EXPECT_EQ(status, expected_status);
         EXPECT_NE(errors.find(reason), std::string::npos) << errors;
         EXPECT_EQ(errors.find('\n'), errors.size() - 1) << errors;
         EXPECT_EQ(read_scratch("image"), earlier);
     }
 }
 
-// So few bytes stay in the stream's buffer until then.
-TEST(Packer, NoticesAWriteThatFailsOnlyAtTheClose) {
+// So few bytes stay in the stream's buffer until the file is closed.
+TEST(Packer, NoticesAWriteThatFailsOnlyAtItsEnd) {
     EXPECT_EQ(write_file("/dev/full", Bytes(100)).error,
               "cannot write '/dev/full': No space left on device");
 
@@ -225,6 +248,10 @@ TEST(Packer, NoticesAWriteThatFailsOnlyAtTheClose) {
     EXPECT_EQ(write_under_limit(path, Bytes(100), 99).error,
               "cannot write '" + path + "': File too large");
     EXPECT_EQ(must_run("ls -A limited && cat limited/image"), "image\nearlier");
+
+    const std::string folder = scratch_path("limited"); // no file can be renamed to that
+    EXPECT_EQ(write_file(folder, Bytes(100)).error,
+              "cannot write '" + folder + "': Is a directory");
 }
 
 } // namespace
