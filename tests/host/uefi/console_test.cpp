@@ -19,6 +19,7 @@ TEST(Console, WritesUtf16InChunks) {
         {"nothing", "", {}},
         {"line feeds", "a\n\n", {u"a\r\n\r\n"}},
         {"every length", "aé€😀\U0001d800\U0010ffff", {u"aé€😀\U0001d800\U0010ffff"}},
+        {"the first pair", "\U00010000", {u"\U00010000"}},
         {"over-long", "\xc0\x80\xe0\x9f\xbf", {u"\xc0\x80\xe0\x9f\xbf"}},
         {"a surrogate", "\xed\xa0\x80", {u"\xed\xa0\x80"}},
         {"beyond the last character", "\xf4\x90\x80\x80", {u"\xf4\x90\x80\x80"}},
@@ -50,7 +51,7 @@ TEST(Console, FiltersAndPrefixesMessages) {
         {4, "\0014warning", "", 0},
         {4, "\0013error", "EFI stub: error", 5},
         {4, "\0010", "EFI stub: ", 0},
-        {0, "plain", "plain", 5},
+        {0, "v7 plain", "v7 plain", 8},
         {0, "\001c more", " more", 5},
         {4, "\0018no level", "\0018no level", 10},
         {4, "\001", "\001", 1},
@@ -63,6 +64,13 @@ TEST(Console, FiltersAndPrefixesMessages) {
         EXPECT_EQ(print_stub_message(format.c_str(), 42), result) << format;
         EXPECT_EQ(firmware.screen(), screen);
     }
+}
+
+TEST(Console, MayBeMissing) {
+    Firmware firmware;
+    firmware.system_table->ConOut = nullptr;
+    EXPECT_EQ(console_write_ucs2(u"a"), Status::unsupported);
+    EXPECT_EQ(boot(firmware).status, Status::success);
 }
 
 } // namespace

@@ -33,6 +33,7 @@ TEST(Format, Integers) {
         {format("%hhd %hhu %hho %hhx", 0x1ff, 0x1ff, 0x1ff, 0x1ff), "-1 255 377 ff"},
         {format("%hd %hu", 0x18000, -1), "-32768 65535"},
         {format("%lld", INT64_MIN), "-9223372036854775808"},
+        {format("%d", INT32_MAX), "2147483647"},
         {format("%llo", UINT64_MAX), "1" + std::string(21, '7')},
         {format("[%.0d|%5.0d|%+.0d|%.d]", 0, 0, 0, 0), "[|     |+|]"},
         {format("[%.0hhu|%.0hhu]", 0, 32), "[|32]"},
@@ -40,6 +41,7 @@ TEST(Format, Integers) {
         {format("%#o %#o %#.0o %#.4o", 0, 8, 0, 8), "0 010 0 0010"},
         {format("[%05d|%-05d|%010.3d]", -42, -42, 5), "[-0042|-42  |       005]"},
         {format("[% 05d|%+05d|% +d]", 42, 42, 42), "[ 0042|+0042|+42]"},
+        {format("[%0d|%03.0d|%+ d]", 0, 7, 42), "[0|  7|+42]"},
         {format("%+u % x %+p", 1, 2, 3), "1 2 00000003"},
         {format("[%*d|%0*.*d|%*.*d]", -6, 5, 3, -6, 5, 4, 2, 5), "[5     |005|  05]"},
         {format("%#p %.2p %012p", 0xab, 0x12345, 0xab), "0x000000ab 12345 0000000000ab"},
@@ -76,7 +78,7 @@ TEST(Format, CharactersAndStrings) {
         {format("[%.3ls|%.4ls]", u"abé", u"abé"), "[ab|abé]"},
         {format("[%.3ls|%.4ls]", u"😀", u"😀"), "[|😀]"},
         {format("[%.3ls|%.4ls]", u"\xd800z", u"\xd800z"), "[|\ufffdz]"},
-        {format("%8ls", u"€"), "     €"},
+        {format("[%8ls|%-4ls]", u"€", u"€"), "[     €|€ ]"},
     });
 }
 

@@ -55,6 +55,7 @@ TEST(Graphics, PrefersTheAdapterThatShowsTheConsole) {
         {{adapter(1, RGB, false), adapter(2, RGB, true), adapter(3, RGB, true)}, 2},
         {{adapter(1, RGB, false), adapter(2, RGB, false)}, 1},
         {{adapter(1, BLT_ONLY, true), adapter(2, 4, true), adapter(3, BGR, false)}, 3},
+        {{adapter(1, RGB, false), adapter(2, -1, true)}, 2}, // a format is a signed number
     };
     for (const auto& [adapters, width] : cases) {
         Firmware firmware({.adapters = adapters});
@@ -82,6 +83,7 @@ TEST(Graphics, SetsTheModeThatIsAskedFor) {
         const char* complaint = "";
         std::vector<Fault> faults = {};
     } cases[] = {
+        {"", 3, 3},
         {"mode=3", 0, 3},
         {"mode=3", 3, 3, "", {{"QueryMode"}}},
         {"mode=7", 0, 0, "ERROR: Requested mode is invalid\n"},
@@ -104,14 +106,27 @@ TEST(Graphics, SetsTheModeThatIsAskedFor) {
     };
     for (const auto& [request, before, after, complaint, faults] : cases) {
         SCOPED_TRACE(request + " in mode " + std::to_string(before));
-        Firmware firmware({.load_options = widen("video=efifb:" + request),
+        Firmware firmware({.load_options = widen("quiet video=efifb:" + request),
                            .adapters = {{MODES, before}},
                            .faults = faults});
         boot(firmware);
         EXPECT_EQ(firmware.machine.adapters[0].current_mode, after);
         EXPECT_EQ(described_width(firmware), MODES[after].HorizontalResolution);
         EXPECT_EQ(firmware.complaints(), complaint);
+        EXPECT_EQ(firmware.calls_to({"WaitForEvent"}), Calls{});
         if (before == after && faults.empty()) EXPECT_EQ(firmware.calls_to({"SetMode"}), Calls{});
+    }
+}
+
+TEST(Graphics, SearchesFromTheFirstModeToTheLast) {
+    for (const char16_t* options : {u"video=efifb:auto", u"video=efifb:800x600"}) {
+        for (const uint32_t wanted : {0, 2}) {
+            std::vector modes(3, graphics_mode(640, 480, RGB));
+            modes[wanted] = graphics_mode(800, 600, RGB);
+            Firmware firmware({.load_options = options, .adapters = {{modes, 1}}});
+            boot(firmware);
+            EXPECT_EQ(firmware.machine.adapters[0].current_mode, wanted) << narrow(options);
+        }
     }
 }
 
@@ -152,7 +167,7 @@ TEST(Graphics, LeavesTenSecondsToReadTheList) {
         {Keyboard::pressed, {{"ReadKeyStroke"}}, {timer, "WaitForEvent", "ReadKeyStroke", stall}},
     };
     for (const auto& [keyboard, faults, calls] : cases) {
-        Firmware firmware({.load_options = u"video=efifb:list",
+        Firmware firmware({.load_options = u"quiet video=efifb:list",
                            .keyboard = keyboard,
                            .adapters = {{MODES}},
                            .faults = faults});
