@@ -31,7 +31,8 @@ MemoryMap read_final_map(Firmware& firmware, const Bytes& tree) {
     if (!require(firmware.memory.name_at(start) == "map" &&
                      size == firmware.memory.map().size() * stride &&
                      chosen_number(tree, "varnox,uefi-mmap-desc-size", 4) == stride &&
-                     chosen_number(tree, "varnox,uefi-mmap-desc-ver", 4) == 1,
+                     chosen_number(tree, "varnox,uefi-mmap-desc-ver", 4) ==
+                         firmware.machine.descriptor_version,
                  "the tree does not lead to the final memory map"))
         return {};
     return read_descriptors(pointer_to(start), size, stride);

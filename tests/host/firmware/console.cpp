@@ -45,6 +45,8 @@ Status SetTimer(Event event, TimerDelay type, uint64_t ticks) {
 
 Status WaitForEvent(uint32_t count, Event* events, uint32_t* index) {
     return firmware().serve("WaitForEvent", [&] {
+        for (Event event : std::span(events, count))
+            require(event == &key_event || event == &timer_event, "a wait for what is no event");
         const bool has_key = firmware().machine.keyboard == Keyboard::pressed;
         const Event* first = std::find(events, events + count, has_key ? &key_event : &timer_event);
         *index = static_cast<uint32_t>(first - events);

@@ -106,11 +106,11 @@ Status GetEventLog(EFI_TCG2_PROTOCOL* self, EventLogFormat format, PhysicalAddre
     firmware().check_self(self, "tcg2");
     return firmware().serve("GetEventLog " + std::to_string(format), [&] {
         if (!firmware().machine.tpm_logs.contains(format)) return Status::invalid_parameter;
-        const auto& [events, last] = firmware().machine.tpm_logs[format];
+        const auto& [events, last, is_truncated] = firmware().machine.tpm_logs[format];
         *location =
             events.empty() ? 0 : address_of(firmware().memory.place(events.data(), events.size()));
         *last_entry = last ? *location + *last : 0;
-        *truncated = false;
+        *truncated = is_truncated;
         return Status::success;
     });
 }

@@ -67,6 +67,7 @@ struct PciFunction {
 struct TpmLog {
     Bytes events;                      // without any, the log's location is 0
     std::optional<int64_t> last_entry; // from the log's start
+    bool is_truncated = false;
 };
 
 enum class Keyboard {
@@ -98,6 +99,7 @@ struct Machine {
     MemoryMap memory = {free_region(0x4000'0000, 768 * MIB), runtime_region(0x7000'1000, 0x3000),
                         runtime_region(0x7020'0000, 2 * MIB)};
     uint32_t descriptor_size = 48;
+    uint32_t descriptor_version = 1;
 
     // Regions that appear at the first call with this entry in Firmware::calls.
     std::map<std::string, MemoryMap> regions_at_call;

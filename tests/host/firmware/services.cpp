@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr uint32_t DESCRIPTOR_VERSION = 1;
-
 Status AllocatePages(AllocateType how, MemoryType type, uint32_t pages, PhysicalAddress* address) {
     std::ostringstream call;
     call << "AllocatePages " << pages << (how == AllocateAddress ? " at 0x" : " up to 0x")
@@ -45,6 +43,12 @@ Status FreePool(void* buffer) {
     return fault;
 }
 
+// What lies behind a descriptor's known fields differs from one map to the next.
+Bytes descriptor_padding() {
+    return Bytes(firmware().machine.descriptor_size - sizeof(MemoryDescriptor),
+                 static_cast<uint8_t>(firmware().memory.map_key));
+}
+
 Status GetMemoryMap(uint32_t* size, MemoryDescriptor* buffer, uint32_t* key, uint32_t* stride,
                     uint32_t* version) {
     return firmware().serve("GetMemoryMap", [&] {
@@ -54,11 +58,13 @@ Status GetMemoryMap(uint32_t* size, MemoryDescriptor* buffer, uint32_t* key, uin
         *stride = firmware().machine.descriptor_size;
         if (!has_room(size, map.size() * *stride)) return Status::buffer_too_small;
 
-        for (size_t index = 0; index < map.size(); ++index)
-            memcpy(reinterpret_cast<uint8_t*>(buffer) + index * *stride, &map[index],
-                   sizeof map[0]);
+        const Bytes padding = descriptor_padding();
+        for (auto* next = reinterpret_cast<uint8_t*>(buffer); const auto& descriptor : map) {
+            memcpy(next, &descriptor, sizeof descriptor);
+            next = std::copy(padding.begin(), padding.end(), next + sizeof descriptor);
+        }
         *key = firmware().memory.map_key;
-        *version = DESCRIPTOR_VERSION;
+        *version = firmware().machine.descriptor_version;
         return Status::success;
     });
 }
@@ -153,8 +159,14 @@ Status SetVirtualAddressMap(uint32_t size, uint32_t stride, uint32_t version,
                             MemoryDescriptor* map) {
     const Status fault = firmware().note_runtime_call("SetVirtualAddressMap");
     require(firmware().has_exited, "a virtual map while the boot services run");
-    require(stride == firmware().machine.descriptor_size && version == DESCRIPTOR_VERSION,
+    require(stride == firmware().machine.descriptor_size &&
+                version == firmware().machine.descriptor_version,
             "a virtual map with descriptors of another kind");
+    const Bytes padding = descriptor_padding();
+    for (uint32_t offset = 0; offset < size; offset += stride)
+        require(std::equal(padding.begin(), padding.end(),
+                           reinterpret_cast<uint8_t*>(map + 1) + offset),
+                "a descriptor that was not copied whole");
     if (!failed(fault)) firmware().virtual_map = read_descriptors(map, size, stride);
     return fault;
 }

@@ -11,6 +11,7 @@ TEST(Boot, NeedsNothingButMemory) {
     EXPECT_EQ(firmware.screen(),
               BANNER + std::string("EFI stub: Generating empty DTB\n") + FAREWELL);
     EXPECT_EQ(firmware.tables(), (Names{"snapshot", "ranges"}));
+    EXPECT_EQ(firmware.calls_to({"Withdraw"}), Calls{});
 }
 
 TEST(Boot, GivesTheKernelAllThatTheFirmwareOffers) {
@@ -51,6 +52,28 @@ TEST(Boot, IsSilentOnceItHasReadQuiet) {
         Firmware firmware(machine);
         EXPECT_EQ(boot(firmware).status, Status::success);
         EXPECT_EQ(firmware.screen(), "EFI stub: Entering in SVC mode with MMU enabled\n");
+    }
+}
+
+TEST(Boot, ShowsErrorsButNoNewsWhenQuiet) {
+    const Bytes tree = tree_of_model("file");
+    const std::string no_tree = "EFI stub: ERROR: Unable to construct new device tree.\n"
+                                "EFI stub: ERROR: Failed to update FDT and exit boot services\n";
+    const std::pair<Machine, std::string> cases[] = {
+        {{.variables = {{u"SecureBoot", {{1}}}}},
+         "EFI stub: ERROR: Ignoring DTB from command line.\n"},
+        {{.tables = {{"tree", noise(64)}}, .files = {{u"a", {}}}},
+         "EFI stub: ERROR: Invalid header detected on UEFI supplied FDT, ignoring ...\n"},
+        {{.files = {{u"a", {noise(64)}}}},
+         "EFI stub: ERROR: Device Tree header not valid!\n" + no_tree},
+        {{.files = {{u"a", {Bytes(tree.begin(), tree.end() - 1)}}}},
+         "EFI stub: ERROR: Truncated device tree! foo!\n" + no_tree},
+    };
+    for (auto [machine, errors] : cases) {
+        machine.load_options = u"quiet dtb=a";
+        Firmware firmware(machine);
+        boot(firmware);
+        EXPECT_EQ(firmware.screen(), "EFI stub: Entering in SVC mode with MMU enabled\n" + errors);
     }
 }
 

@@ -48,6 +48,7 @@ TEST(RuntimeMap, FollowsTheOptionsAndTheFirmwaresProperties) {
     } cases[] = {
         {"by default", {}, packed, true},
         {"without padding", {.descriptor_size = 40}, packed, true},
+        {"a later version", {.descriptor_version = 2}, packed, true},
         {"code and data kept together", {.tables = {properties_table(1)}}, physical, true},
         {"other protections", {.tables = {properties_table(~uint64_t{1})}}, packed, true},
         {"supported", {.tables = {runtime_properties_table(0x80)}}, packed, true},
@@ -69,7 +70,7 @@ TEST(RuntimeMap, FollowsTheOptionsAndTheFirmwaresProperties) {
 }
 
 TEST(RuntimeMap, GivesEachRegionRoomForItsOffset) {
-    // Whatever its type, a region is one of these by its attribute alone.
+    // The attribute makes a runtime region, whatever the type.
     constexpr MemoryType RUNTIME_CODE{5}, MAPPED_IO{11};
     Firmware firmware({.memory = {free_region(0x4000'0000, 64 * MIB),
                                   {RUNTIME_CODE, 0x7000'f000, 0, 2, EFI_MEMORY_RUNTIME},
@@ -123,7 +124,7 @@ TEST(Exit, IsTriedTwiceAtMost) {
     }
 }
 
-// That buffer holds 32 descriptors. The machine has two runtime regions when it is allocated, and
+// That buffer holds 20 descriptors. The machine has two runtime regions when it is allocated, and
 // gains more before the final map is fetched, or between the two attempts.
 TEST(Exit, HasTheFirstMapsBufferForTheRuntimeMap) {
     const auto regions = [](size_t count) { return MemoryMap(count, runtime_region(0, MIB)); };
@@ -135,19 +136,15 @@ TEST(Exit, HasTheFirstMapsBufferForTheRuntimeMap) {
         Calls calls;
         std::u16string options = {};
     } cases[] = {
-        {"full", 30, {}, Status::success, {"ExitBootServices", "SetVirtualAddressMap"}},
-        {"one too many", 31, {}, Status::load_error, {}},
-        {"on the retry",
-         30,
-         {regions(1)},
-         Status::load_error,
-         {"ExitBootServices", "GetMemoryMap"}},
-        {"not needed", 31, {}, Status::success, {"ExitBootServices"}, u"efi=novamap"},
+        {"full", 18, {}, Status::success, {"ExitBootServices", "SetVirtualAddressMap"}},
+        {"one too many", 19, {}, Status::load_error, {}},
+        {"on retry", 18, {regions(1)}, Status::load_error, {"ExitBootServices", "GetMemoryMap"}},
+        {"not needed", 19, {}, Status::success, {"ExitBootServices"}, u"efi=novamap"},
     };
     for (const auto& [what, early, late, status, calls, options] : cases) {
         SCOPED_TRACE(what);
         Firmware firmware(
-            {.descriptor_size = 40,
+            {.descriptor_size = 64,
              .regions_at_call = {{"AllocatePages 512 up to 0xffffffff", regions(early)}},
              .late_regions = late,
              .load_options = options});
@@ -156,16 +153,24 @@ TEST(Exit, HasTheFirstMapsBufferForTheRuntimeMap) {
     }
 }
 
-TEST(Exit, NeverWritesPastTheRuntimeMap) {
+TEST(Exit, NeedsRoomInTheRuntimeMapAndInTheTree) {
     constexpr uint32_t CAPACITY = 2 * 48;
-    const std::pair<size_t, Status> cases[] = {
-        {0, Status::success}, {2, Status::success}, {3, Status::load_error}};
-    for (const auto& [regions, status] : cases) {
+    const struct {
+        size_t regions;
+        Status status;
+        std::string tree = R"(/ { chosen {
+            varnox,uefi-mmap-start = <0 0>;   varnox,uefi-mmap-size = <0>;
+            varnox,uefi-mmap-desc-size = <0>; varnox,uefi-mmap-desc-ver = <0>; }; };)";
+    } cases[] = {
+        {0, Status::success},
+        {2, Status::success},
+        {3, Status::load_error},
+        {1, Status::load_error, "/ { chosen { }; };"},
+    };
+    for (const auto& [regions, status, source] : cases) {
         SCOPED_TRACE(regions);
         Firmware firmware({.memory = MemoryMap(regions, runtime_region(0, MIB))});
-        Bytes tree = compile_tree(R"(/ { chosen {
-            varnox,uefi-mmap-start = <0 0>;   varnox,uefi-mmap-size = <0>;
-            varnox,uefi-mmap-desc-size = <0>; varnox,uefi-mmap-desc-ver = <0>; }; };)");
+        Bytes tree = compile_tree(source);
         Bytes runtime_map(CAPACITY);
         uint32_t count = 0;
         FinalMapContext context = {reinterpret_cast<MemoryDescriptor*>(runtime_map.data()), &count,

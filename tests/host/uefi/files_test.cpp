@@ -111,6 +111,14 @@ TEST(Files, AreAllLostWhenOneFails) {
     }
 }
 
+TEST(Files, NeedAPlaceForBothResults) {
+    uint32_t result = 0;
+    EXPECT_EQ(load_files_named_by_option({}, u"a", 2, 0, 0, nullptr, &result),
+              Status::invalid_parameter);
+    EXPECT_EQ(load_files_named_by_option({}, u"a", 2, 0, 0, &result, nullptr),
+              Status::invalid_parameter);
+}
+
 TEST(Files, PassTheSoftLimitOnlyForLackOfMemory) {
     const std::string soft = "AllocatePages 1 up to 0x4fffffff";
     const std::string hard = "AllocatePages 1 up to 0xffffffff";

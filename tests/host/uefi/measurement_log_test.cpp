@@ -42,8 +42,10 @@ TEST(MeasurementLog, IsCopiedInTheBestFormat) {
     } cases[] = {
         {"both", {{AGILE, agile}, {LEGACY, legacy}}, record(2, agile.events, EVENT.size())},
         {"the old one only", {{LEGACY, legacy}}, record(1, legacy.events)},
+        {"an old one that looks new", {{LEGACY, log_of({HEADER})}}, record(1, HEADER)},
         {"the new one at 0", {{AGILE, nowhere}, {LEGACY, legacy}}, record(1, legacy.events)},
         {"both at 0", {{AGILE, nowhere}, {LEGACY, nowhere}}, {}},
+        {"truncated", {{LEGACY, {OLD_EVENT, 0, true}}}, record(1, OLD_EVENT)},
         {"no last entry", {{AGILE, {HEADER, {}}}}, record(2, {}, EVENT.size())},
         {"none in the old one", {{LEGACY, {OLD_EVENT, {}}}}, record(1, {})},
         {"a last entry below the log", {{AGILE, {agile.events, -100}}}, {}},
@@ -66,6 +68,7 @@ TEST(MeasurementLog, LeavesOutALastEventThatCannotBeSized) {
         {"type 0 with data", HEADER, agile_event(0, {1}), true},
         {"type 0 without", HEADER, agile_event(0, {})},
         {"an unknown algorithm", HEADER, UNKNOWN_ALGORITHM},
+        {"one from behind the list", patched(HEADER, 56, {1}), agile_event(5, {}, {SHA_256})},
         {"too few digests", HEADER, agile_event(5, {}, {SHA_1})},
         {"a header for PCR 1", patched(HEADER, 0, {1}), EVENT},
         {"a header of another type", patched(HEADER, 4, {4}), EVENT},
@@ -92,6 +95,7 @@ TEST(MeasurementLog, CountsTheFinalEventsThatCanBeSized) {
         {"the count's low half", 0x1'0000'0001, EVENT + EVENT, 1},
         {"up to a bad one", 0x7fff'ffff, EVENT + UNKNOWN_ALGORITHM + EVENT, 1},
         {"up to one that wraps", 3, EVENT + patched(EVENT, 68, le32(-100)), 1},
+        {"up to one of 4 GiB", 2, EVENT + patched(EVENT, 68, le32(-1)), 1},
     };
     for (const auto& [what, count, events, counted] : cases)
         EXPECT_EQ(installed_record({{AGILE, log_of({HEADER, EVENT})}},

@@ -1,6 +1,7 @@
 #include "uefi/firmware/memory.h"
 
 #include "tests/host/uefi/testing.h"
+#include "uefi/console/console.h"
 #include "uefi/load/placement.h"
 
 namespace {
@@ -11,7 +12,7 @@ TEST(MemoryMap, AlwaysHasRoomForEightMoreDescriptors) {
         uint32_t stride;
         uint32_t buffer_size;
         size_t attempts;
-    } cases[] = {{24, 40, 1280, 1}, {25, 40, 1320, 2}, {50, 48, 2784, 2}};
+    } cases[] = {{24, 40, 1280, 1}, {25, 40, 1320, 2}, {19, 48, 1296, 2}, {50, 48, 2784, 2}};
     for (const auto& expected : cases) {
         SCOPED_TRACE(expected.descriptors);
         const Firmware firmware({.memory = MemoryMap(expected.descriptors, free_region(0, MIB)),
@@ -28,6 +29,15 @@ TEST(MemoryMap, AlwaysHasRoomForEightMoreDescriptors) {
         EXPECT_EQ(firmware.calls_to({"GetMemoryMap"}).size(), expected.attempts);
         EXPECT_EQ(firmware.held(), Names{"map"});
     }
+}
+
+TEST(MemoryMap, IsNullAfterAFailure) {
+    const Firmware firmware({.faults = {{"GetMemoryMap"}}});
+    auto* map = pointer_to<MemoryDescriptor>(UNTOUCHED);
+    uint32_t size = 0, stride = 0, buffer_size = 0;
+    EXPECT_EQ(fetch_memory_map({&map, &size, &stride, nullptr, nullptr, &buffer_size}),
+              Status::device_error);
+    EXPECT_EQ(map, nullptr);
 }
 
 TEST(Pages, AreClaimedWholeUnderALimit) {
@@ -62,6 +72,8 @@ TEST(Pages, AreClaimedAtTheFirstPlaceThatFits) {
     constexpr uint64_t GIB = 1024 * MIB;
     const MemoryDescriptor low = free_region(0x4000'1000, 4 * MIB);
     const MemoryDescriptor high = free_region(0x5000'0000, 4 * MIB);
+    const MemoryDescriptor acpi = region(EfiACPIReclaimMemory, 0x2000'0000, 8 * MIB);
+    const MemoryDescriptor top = free_region(4 * GIB - MIB, GIB);
     const struct {
         const char* what;
         Machine machine;
@@ -71,7 +83,7 @@ TEST(Pages, AreClaimedAtTheFirstPlaceThatFits) {
         uint32_t lowest = 0;
     } cases[] = {
         {"in the map's order", {.memory = {high, low}}, 0x5000'0000},
-        {"only free memory", {.memory = {runtime_region(0, 8 * MIB), low}}, 0x4000'1000},
+        {"only free memory", {.memory = {runtime_region(0, 8 * MIB), acpi, low}}, 0x4000'1000},
         {"an exact fit", {.memory = {low, high}}, 0x4000'1000, 4 * MIB},
         {"a byte too large", {.memory = {low, high}}, UNTOUCHED, 4 * MIB + 1},
         {"aligned", {.memory = {low, high}}, 0x4020'0000, 2 * MIB, 2 * MIB},
@@ -80,8 +92,9 @@ TEST(Pages, AreClaimedAtTheFirstPlaceThatFits) {
         {"no room above the lowest", {.memory = {low, high}}, 0x5000'0000, 2 * MIB, 1, 0x4030'0000},
         {"refused", {.memory = {low, high}, .faults = {{"AllocatePages"}}}, 0x5000'0000},
         {"above 4 GiB", {.memory = {free_region(5 * GIB, GIB), high}}, 0x5000'0000},
-        {"across 4 GiB", {.memory = {free_region(4 * GIB - MIB, GIB), high}}, 0x5000'0000},
+        {"across 4 GiB", {.memory = {top, high}}, 0x5000'0000},
         {"up to 4 GiB", {.memory = {free_region(4 * GIB - 2 * MIB, GIB)}}, 0xffe0'0000},
+        {"aligned to 4 GiB", {.memory = {top, high}}, 0x5000'0000, MIB, 2 * MIB},
         {"a size near 4 GiB", {.memory = {low, free_region(GIB, 8 * GIB)}}, UNTOUCHED, 0xffff'f001},
     };
     for (const auto& [what, machine, expected, size, alignment, lowest] : cases) {
@@ -92,6 +105,8 @@ TEST(Pages, AreClaimedAtTheFirstPlaceThatFits) {
         EXPECT_EQ(claim_first_fitting_pages(size, alignment, address, lowest),
                   fits ? Status::success : Status::not_found);
         EXPECT_EQ(address, expected);
+        EXPECT_EQ(firmware.calls_to({"AllocatePages"}).size(),
+                  machine.faults.size() + (fits ? 1 : 0));
         EXPECT_EQ(firmware.held(), fits ? Names{"reservation"} : Names{});
     }
 }
@@ -139,6 +154,7 @@ TEST(Placement, RelocatesAnImage) {
     } cases[] = {
         {"as preferred", 100, 0x1001, 0x5000'0000, Status::success, 0x5000'0000},
         {"or by the search", 100, 0x1001, 0x1000'0000, Status::success, 0x4020'0000},
+        {"nothing to spare", 100, 100, 0x5000'0000, Status::success, 0x5000'0000},
         {"no room", 100, 0x8000'0000, 0x5000'0000, Status::not_found, 0,
          "ERROR: Failed to allocate usable memory for kernel.\n"},
         {"no image", 0, 0x1000, 0x5000'0000, Status::invalid_parameter},
@@ -147,6 +163,7 @@ TEST(Placement, RelocatesAnImage) {
     for (const auto& [what, size, allocation_size, preferred, status, moved, complaints] : cases) {
         SCOPED_TRACE(what);
         Firmware firmware;
+        message_threshold = QUIET_THRESHOLD;
         const uint32_t old = address_of(firmware.memory.place(image.data(), image.size()));
         uint32_t address = old;
         EXPECT_EQ(relocate_image(&address, size, allocation_size, preferred, 2 * MIB, 0x4000'1000),
@@ -158,7 +175,7 @@ TEST(Placement, RelocatesAnImage) {
         if (failed(status))
             EXPECT_EQ(firmware.held(), Names{});
         else
-            EXPECT_EQ(firmware.memory.pages.at(address).size, 0x2000);
+            EXPECT_EQ(firmware.memory.pages.at(address).size, round_up(allocation_size, 0x1000));
     }
     EXPECT_EQ(relocate_image(nullptr, 1, 1, 0, 0, 0), Status::invalid_parameter);
 }

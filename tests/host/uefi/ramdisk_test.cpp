@@ -1,3 +1,5 @@
+#include "uefi/load/ramdisk.h"
+
 #include "tests/host/uefi/testing.h"
 
 namespace {
@@ -56,6 +58,27 @@ TEST(Ramdisk, IsMissedOnlyIfItWasOffered) {
         EXPECT_FALSE(property(ending.tree, "/chosen", "varnox,initrd-end"));
         EXPECT_EQ(firmware.complaints(), is_missed ? "ERROR: Failed to load initrd!\n" : "");
     }
+}
+
+TEST(Ramdisk, SaysWhyThereIsNone) {
+    const std::pair<Fault, Status> cases[] = {
+        {{"LocateDevicePath", Status::not_found}, Status::success},
+        {{"LocateDevicePath"}, Status::device_error},
+        {{"LoadFile"}, Status::load_error},
+        {{"AllocatePages"}, Status::device_error},
+        {{.call = "LoadFile", .spared = 1}, Status::load_error},
+    };
+    uint32_t address = 0, size = 0;
+    for (const auto& [fault, status] : cases) {
+        SCOPED_TRACE(fault.call);
+        const Firmware firmware({.ramdisk = RAMDISK, .faults = {fault}});
+        address = size = UNTOUCHED;
+        EXPECT_EQ(fetch_ramdisk_via_vendor_path(&address, &size, UINT32_MAX), status);
+        EXPECT_EQ(address, failed(status) ? UNTOUCHED : 0);
+        EXPECT_EQ(size, failed(status) ? UNTOUCHED : 0);
+    }
+    EXPECT_EQ(fetch_ramdisk_via_vendor_path(nullptr, &size, 0), Status::invalid_parameter);
+    EXPECT_EQ(fetch_ramdisk_via_vendor_path(&address, nullptr, 0), Status::invalid_parameter);
 }
 
 } // namespace

@@ -73,7 +73,7 @@ const Step STEPS[] = {
     {{"Open board.dtb"}, PASSED_ON, EARLY_TABLES,
      "ERROR: Failed to open file: board.dtb\n" + NO_TREE},
     {{"GetInfo"}, PASSED_ON, EARLY_TABLES, "ERROR: Failed to get file info\n" + NO_TREE},
-    {{"AllocatePages 1"}, PASSED_ON, EARLY_TABLES,
+    {{"AllocatePages 1 up to 0xffffffff"}, PASSED_ON, EARLY_TABLES,
      "ERROR: Failed to allocate memory for files\n" + NO_TREE},
     {{"Read file"}, PASSED_ON, EARLY_TABLES, "ERROR: Failed to read file\n" + NO_TREE},
     {{"Open padding"}, PASSED_ON, EARLY_TABLES, "ERROR: Failed to open file: padding\n" + NO_TREE},
