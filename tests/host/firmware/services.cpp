@@ -28,7 +28,9 @@ Status FreePages(PhysicalAddress address, uint32_t pages) {
 }
 
 Status AllocatePool(MemoryType type, uint32_t size, void** buffer) {
-    return firmware().serve("AllocatePool type " + std::to_string(type), [&] {
+    const std::string call =
+        "AllocatePool type " + std::to_string(type) + " size " + std::to_string(size);
+    return firmware().serve(call, [&] {
         *buffer = firmware().memory.allocate_pool(type, size);
         return *buffer != nullptr ? Status::success : Status::out_of_resources;
     });

@@ -39,7 +39,7 @@ const Calls FETCH_MAP = {LOADER_POOL, "GetMemoryMap", LOADER_POOL, "GetMemoryMap
 // The whole boot in its order, but for the calls whose answer nobody looks at.
 // clang-format off
 const Step STEPS[] = {
-    {{LOADER_POOL}, PASSED_ON, {}, "ERROR: allocate_pool() failed\n"},
+    {{LOADER_POOL + " size 16"}, PASSED_ON, {}, "ERROR: allocate_pool() failed\n"},
     {{"Install snapshot"}, PASSED_ON, {}, "ERROR: install_configuration_table() failed\n"},
 
     {{"HandleProtocol loaded image"}, PASSED_ON, {"snapshot"},
@@ -48,7 +48,7 @@ const Step STEPS[] = {
      "ERROR: getting command line via LOADED_IMAGE_PROTOCOL\n"},
     {{LOADER_POOL}, PASSED_ON, {"snapshot"}, "ERROR: Failed to parse options\n"},
 
-    {{"LocateHandle graphics", "AllocatePool type 6", "Install display", LOADER_POOL,
+    {{"LocateHandle graphics", "AllocatePool type 6 size 64", "Install display", LOADER_POOL,
       "LocateHandle graphics", "HandleProtocol graphics"}, BOOTS, all_but("display")},
     {{"HandleProtocol console"}},
     {{"QueryMode 1"}, BOOTS, EVERYTHING, "ERROR: Couldn't get mode information\n"},
@@ -91,7 +91,7 @@ const Step STEPS[] = {
     {{"GetRNG raw", "Install seed"}, BOOTS, all_but("seed"),
      "WARNING: Failed to obtain seed from EFI_RNG_PROTOCOL\n" + RETAINING},
 
-    {{LOADER_POOL}, BOOTS, all_but("ranges"),
+    {{LOADER_POOL + " size 16"}, BOOTS, all_but("ranges"),
      "ERROR: Failed to allocate memreserve entry!\n"},
     {{"Install ranges"}, BOOTS, all_but("ranges"),
      "ERROR: Failed to install memreserve config table!\n"},

@@ -132,4 +132,25 @@ TEST(KernelTree, IsNotBuiltFromABadFile) {
     }
 }
 
+// The command line and the RAM disk's properties may not fit where a later, smaller one would.
+TEST(KernelTree, IsWholeOrNotBuiltAtAll) {
+    const size_t longest_model = 2 * MIB - tree_of_model("").size();
+    std::set<Status> endings;
+    for (size_t room = 0; room < 800; room += 8) {
+        SCOPED_TRACE(std::to_string(room) + " bytes to spare");
+        Firmware firmware(
+            {.load_options = std::u16string(400, u'a'),
+             .tables = {{"tree", tree_of_model(std::string(longest_model - room, 'm'))}},
+             .ramdisk = noise(10)});
+        const Ending ending = boot(firmware);
+        endings.insert(ending.status);
+        EXPECT_EQ(firmware.complaints(), failed(ending.status) ? NO_TREE : "");
+        if (failed(ending.status)) continue;
+
+        for (const char* name : {"bootargs", "varnox,initrd-start", "varnox,initrd-end"})
+            EXPECT_TRUE(property(ending.tree, "/chosen", name)) << name;
+    }
+    EXPECT_EQ(endings, (std::set{Status::success, Status::load_error}));
+}
+
 } // namespace
